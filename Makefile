@@ -1,0 +1,38 @@
+# make run    set up this Debian 12 machine, build, and start the kiosk
+# make test   set up, build, and run every test
+# make bench  print the benchmark figures (never fails on a figure)
+SHELL := /bin/bash
+BUILD ?= build/host
+JOBS ?= 2
+KIOSK_SOURCES := $(shell find kiosk/src kiosk/public kiosk/index.html kiosk/vite.config.ts kiosk/package.json -type f 2>/dev/null)
+
+.PHONY: run test bench setup build host kiosk test-host test-kiosk test-e2e test-smoke test-fuzz clean
+
+run: setup build
+	@scripts/run-kiosk.sh
+
+test: setup build
+	@scripts/test-all.sh
+
+bench: setup build
+	@scripts/bench.sh
+
+setup:
+	@scripts/setup.sh
+
+build: kiosk host
+
+kiosk: kiosk/dist/index.html
+
+kiosk/dist/index.html: $(KIOSK_SOURCES) kiosk/node_modules/.vestora-installed
+	@echo "build: interface"
+	@cd kiosk && npm run --silent build >/dev/null
+
+$(BUILD)/CMakeCache.txt:
+	@cmake -S host -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+host: kiosk $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory | { grep -vE '^(\[ *[0-9]+%\]|Consolidate compiler generated)' || true; }
+
+clean:
+	rm -rf build kiosk/dist

@@ -1,0 +1,132 @@
+#include "app/startup.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "archive/archive.hpp"
+
+namespace vestora::app {
+
+void panic(const std::string& message) {
+    std::fprintf(stderr, "vestora-kiosk: fatal: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+shell::AppContext build_context() {
+    shell::AppContext ctx;
+    ctx.config = make_app_config(VESTORA_API_GRAPHQL_URL, VESTORA_CODE_HOST_ORIGIN);
+    ctx.archive = &archive::embedded();
+    ctx.capabilities = {bridge::kiosk_capability(ctx.config.origin)};
+    return ctx;
+}
+
+namespace {
+
+struct ContextJob {
+    shell::AppContext result;
+    bool panicked = false;
+};
+
+void* run_context_job(void* p) {
+    auto* job = static_cast<ContextJob*>(p);
+    try {
+        job->result = build_context();
+    } catch (...) {
+        job->panicked = true;
+    }
+    return nullptr;
+}
+
+constexpr size_t kContextStack = 8u * 1024u * 1024u;
+
+}  // namespace
+
+shell::AppContext build_context_on_large_stack() {
+    ContextJob job;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kContextStack);
+    pthread_t thread;
+    if (int err = pthread_create(&thread, &attr, run_context_job, &job); err != 0) {
+        pthread_attr_destroy(&attr);
+        panic(std::string("unable to create thread with 8MiB stack: ") + std::strerror(err));
+    }
+    pthread_attr_destroy(&attr);
+    pthread_join(thread, nullptr);
+    if (job.panicked) {
+        std::fprintf(stderr, "vestora-kiosk: the generated application context panicked during creation\n");
+        std::exit(101);
+    }
+    return std::move(job.result);
+}
+
+Status startup_hook(shell::App& app, const AppConfig& config) {
+    if (shell::Window* window = app.window(config.window.label)) {
+        auto primary = app.primary_monitor();
+        if (auto* err = std::get_if<std::string>(&primary)) return Status::failure(*err);
+        if (const auto& monitor = std::get<std::optional<MonitorInfo>>(primary)) {
+            for (const WindowOp& op : adapt_window(*monitor)) {
+                if (Status s = window->apply(op); !s.ok()) return s;
+            }
+        }
+    }
+    if (Status s = app.register_extension(make_updater(config.updater)); !s.ok()) return s;
+    return app.register_extension(make_process_control(app));
+}
+
+namespace {
+
+class ProcessControl final : public shell::Extension {
+public:
+    explicit ProcessControl(shell::App& app) : app_(app) {}
+    std::string_view family() const override { return "process"; }
+    bridge::Reply run(std::string_view op, std::string_view args_json, bridge::ArgDecoder& args) override {
+        if (op == "process:exit") {
+            auto code = args.int32_arg(op, args_json, "code");
+            if (auto* err = std::get_if<std::string>(&code)) return bridge::Reply::error(*err);
+            app_.exit(std::get<int32_t>(code));
+            return bridge::Reply::value("null");
+        }
+        if (op == "process:restart") {
+            app_.restart();
+            return bridge::Reply::value("null");
+        }
+        return bridge::Reply::error("command " + std::string(op) + " not found");
+    }
+
+private:
+    shell::App& app_;
+};
+
+// Holds the updater's configuration; checking and installing arrive with the
+// release channel.
+class Updater final : public shell::Extension {
+public:
+    explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
+    std::string_view family() const override { return "updater"; }
+    bridge::Reply run(std::string_view op, std::string_view, bridge::ArgDecoder&) override {
+        if (config_.endpoints.empty())
+            return bridge::Reply::error(std::string(op) + ": no release endpoint is configured in this build");
+        return bridge::Reply::error(std::string(op) + ": updates are not available in this build");
+    }
+
+private:
+    UpdaterConfig config_;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::Extension> make_process_control(shell::App& app) {
+    return std::make_unique<ProcessControl>(app);
+}
+
+std::unique_ptr<shell::Extension> make_updater(const UpdaterConfig& config) {
+    return std::make_unique<Updater>(config);
+}
+
+}  // namespace vestora::app

@@ -1,0 +1,48 @@
+#include "core/config.hpp"
+
+namespace vestora {
+
+std::string serialize_csp(const ContentSecurityPolicy& policy) {
+    std::string out;
+    for (const auto& d : policy) {
+        if (!out.empty()) out += "; ";
+        out += d.name;
+        for (const auto& s : d.sources) {
+            out += ' ';
+            out += s;
+        }
+    }
+    return out;
+}
+
+std::string origin_of(std::string_view url) {
+    auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos || scheme_end == 0) return {};
+    auto host_start = scheme_end + 3;
+    auto host_end = url.find_first_of("/?#", host_start);
+    if (host_end == std::string_view::npos) host_end = url.size();
+    if (host_end == host_start) return {};
+    return std::string(url.substr(0, host_end));
+}
+
+AppConfig make_app_config(std::string_view api_url, std::string_view code_host_origin) {
+    AppConfig c;
+    const std::string ipc = c.ipc_scheme + ":";
+    const std::string ipc_http = "http://ipc.localhost";
+    std::vector<std::string> connect = {"'self'", ipc, ipc_http};
+    if (auto api = origin_of(api_url); !api.empty()) connect.push_back(api);
+    if (!code_host_origin.empty()) connect.emplace_back(code_host_origin);
+    connect.insert(connect.end(), {"ws://localhost:5000", "http://localhost:5000"});
+    c.csp = {
+        {"default-src", {"'self'", ipc, ipc_http}},
+        {"img-src", {"'self'", "https:", "data:"}},
+        {"media-src", {"'self'", "https:", "data:", "blob:"}},
+        {"script-src", {"'self'", "'unsafe-eval'", "'wasm-unsafe-eval'", "blob:"}},
+        {"worker-src", {"'self'", "blob:"}},
+        {"style-src", {"'self'", "'unsafe-inline'"}},
+        {"connect-src", std::move(connect)},
+    };
+    return c;
+}
+
+}  // namespace vestora

@@ -1,0 +1,70 @@
+// The application configuration compiled into the kiosk host: product facts,
+// the one window, the content security policy and the extension settings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vestora {
+
+// One CSP directive: its name and its sources in order.
+struct CspDirective {
+    std::string name;
+    std::vector<std::string> sources;
+};
+using ContentSecurityPolicy = std::vector<CspDirective>;
+
+// Serialises directives as "name src src; name src".
+std::string serialize_csp(const ContentSecurityPolicy& policy);
+
+struct WindowConfig {
+    std::string label = "main";
+    std::string start_page = "index.html";
+    std::string title = "Vestora AI Kiosk";
+    double width = 800;   // initial inner size, logical pixels
+    double height = 600;
+    bool centered = true;
+    bool fullscreen = true;
+    bool decorations = false;
+    bool resizable = true;
+    bool always_on_top = false;
+    bool focused = true;
+    bool visible = true;
+    // WebView2's switches; other engines map them to their own settings.
+    std::string additional_browser_args =
+        "--ignore-gpu-blocklist --enable-gpu --enable-webgl --enable-gpu-rasterization --use-angle=d3d11";
+};
+
+struct UpdaterConfig {
+    std::vector<std::string> endpoints;
+    std::string public_key;
+    std::string windows_install_mode = "passiveMode";
+};
+
+struct AppConfig {
+    std::string product_name = "Vestora AI Kiosk";
+    std::string version = "2.6.3";
+    std::string identifier = "com.vestora.kiosk";
+    WindowConfig window;
+    ContentSecurityPolicy csp;
+    UpdaterConfig updater;
+    // The custom scheme the archive is served on, and the page origin it gives.
+    std::string scheme = "vestora";
+    std::string origin = "vestora://app";
+    // Scheme of the page-to-host bridge for bodies too large for script messages.
+    std::string ipc_scheme = "ipc";
+};
+
+// The variable the engine reads for extra switches; set before anything else.
+inline constexpr std::string_view kBrowserArgsVariable = "WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS";
+
+// Origin (scheme://host[:port]) of a URL; empty when it has none.
+std::string origin_of(std::string_view url);
+
+// The compiled-in configuration. `api_url` is the back end's GraphQL URL whose
+// origin is allowed in connect-src; `code_host_origin` likewise.
+AppConfig make_app_config(std::string_view api_url, std::string_view code_host_origin);
+
+}  // namespace vestora

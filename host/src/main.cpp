@@ -1,0 +1,42 @@
+// vestora-kiosk: opens the kiosk window on the interface packed into this
+// executable and answers the page's bridged calls.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/startup.hpp"
+#include "shell/webkitgtk/webkitgtk_shell.hpp"
+
+int main(int argc, char** argv) {
+    using namespace vestora;
+    const AppConfig defaults;
+    if (setenv(std::string(kBrowserArgsVariable).c_str(), defaults.window.additional_browser_args.c_str(), 1) != 0)
+        app::panic(std::string("failed to set ") + std::string(kBrowserArgsVariable) + ": " + std::strerror(errno));
+
+    shell::AppContext context = app::build_context_on_large_stack();
+
+    shell::webkitgtk::RunOptions options;
+#ifdef VESTORA_TEST_BUILD
+    // Test builds only: WebKitWebDriver starts the kiosk with --automation.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+    }
+    options.mock_capture_devices = std::getenv("VESTORA_MOCK_CAMERA") != nullptr;
+#endif
+
+    const AppConfig& config = context.config;
+    auto result = shell::webkitgtk::run(
+        context, [&config](shell::App& app) { return app::startup_hook(app, config); }, options);
+    if (auto* error = std::get_if<std::string>(&result))
+        app::panic("error while running the application: " + *error);
+
+    const auto outcome = std::get<shell::RunOutcome>(result);
+    if (outcome.restart) {
+        execv("/proc/self/exe", argv);
+        app::panic(std::string("restart failed: ") + std::strerror(errno));
+    }
+    return outcome.exit_code;
+}

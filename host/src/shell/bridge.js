@@ -1,0 +1,76 @@
+// Injected into the kiosk window before any page script runs. Its presence on
+// the global object tells the interface that it runs inside the desktop shell.
+(() => {
+  'use strict';
+  if (Object.prototype.hasOwnProperty.call(window, '__VESTORA_HOST__')) return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vestora;
+  // Larger argument texts travel as a POST body on the bridge's own scheme:
+  // script messages are fast for small calls and very slow for big ones.
+  const LARGE_CALL = 64 * 1024;
+  const listeners = new Map();
+
+  function unwrap(text) {
+    let reply;
+    try {
+      reply = JSON.parse(text);
+    } catch (e) {
+      throw 'bridge: malformed reply from the host';
+    }
+    if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
+    throw reply && typeof reply.error === 'string' ? reply.error : 'bridge: malformed reply from the host';
+  }
+
+  async function invoke(cmd, args) {
+    if (typeof cmd !== 'string' || cmd.length === 0) throw 'invoke: the command name must be a non-empty string';
+    const body = args === undefined || args === null ? '{}' : JSON.stringify(args);
+    if (typeof body !== 'string') throw 'invoke: arguments must be JSON';
+    if (channel && body.length <= LARGE_CALL) {
+      return unwrap(await channel.postMessage({ cmd, args: body }));
+    }
+    const response = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
+      method: 'POST',
+      body,
+      headers: { 'Content-Type': 'text/plain' },
+    });
+    return unwrap(await response.text());
+  }
+
+  async function listen(event, handler) {
+    if (typeof handler !== 'function') throw 'listen: the handler must be a function';
+    await invoke('event:listen', { event });
+    if (!listeners.has(event)) listeners.set(event, new Set());
+    listeners.get(event).add(handler);
+    return () => {
+      const set = listeners.get(event);
+      if (!set || !set.delete(handler)) return;
+      if (set.size === 0) {
+        listeners.delete(event);
+        invoke('event:unlisten', { event }).catch(() => {});
+      }
+    };
+  }
+
+  function emit(event, payload) {
+    return invoke('event:emit', { event, payload: payload === undefined ? null : payload });
+  }
+
+  // Called by the host to deliver an event to the page's listeners.
+  function deliver(event, payload) {
+    const set = listeners.get(event);
+    if (!set) return;
+    for (const handler of [...set]) {
+      try {
+        handler({ event, payload });
+      } catch (e) {
+        console.error('[Bridge] listener of ' + event + ' failed:', e);
+      }
+    }
+  }
+
+  Object.defineProperty(window, '__VESTORA_HOST__', {
+    value: Object.freeze({ invoke, listen, emit, deliver }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();

@@ -1,0 +1,597 @@
+#include "shell/webkitgtk/webkitgtk_shell.hpp"
+
+#include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+// Xlib defines Status as a macro; the shell has a type of that name.
+#undef Status
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "archive/serve.hpp"
+#include "shell/bridge_script.hpp"
+
+namespace vestora::shell::webkitgtk {
+
+namespace {
+
+using nlohmann::json;
+
+json monitor_json(GdkMonitor* monitor) {
+    GdkRectangle geo;
+    gdk_monitor_get_geometry(monitor, &geo);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    return {
+        {"name", model ? model : ""},
+        {"position", {{"x", geo.x * scale}, {"y", geo.y * scale}}},
+        {"size", {{"width", geo.width * scale}, {"height", geo.height * scale}}},
+        {"scaleFactor", scale},
+    };
+}
+
+MonitorInfo monitor_info(GdkMonitor* monitor) {
+    GdkRectangle geo;
+    gdk_monitor_get_geometry(monitor, &geo);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    MonitorInfo m;
+    m.name = model ? model : "";
+    m.x = geo.x * scale;
+    m.y = geo.y * scale;
+    m.width = static_cast<uint32_t>(geo.width * scale);
+    m.height = static_cast<uint32_t>(geo.height * scale);
+    m.scale_factor = scale;
+    return m;
+}
+
+std::string json_string(std::string_view s) {
+    return json(std::string(s)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+class GtkShell;
+
+class GtkKioskWindow final : public Window {
+public:
+    GtkKioskWindow(std::string label, GtkWindow* window) : label_(std::move(label)), window_(window) {}
+    const std::string& label() const override { return label_; }
+    Status apply(const WindowOp& op) override;
+    GtkWindow* gtk() const { return window_; }
+    bool fullscreen = false;
+    bool keep_above = false;
+
+private:
+    std::string label_;
+    GtkWindow* window_;
+};
+
+// Without a window manager (a bare X session, common on kiosks) nobody honours
+// the full-screen request: cover the monitor ourselves.
+void cover_monitor_without_window_manager(GtkWindow* window) {
+    GdkScreen* screen = gtk_window_get_screen(window);
+    if (!GDK_IS_X11_SCREEN(screen) ||
+        gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN")))
+        return;
+    GdkDisplay* display = gdk_screen_get_display(screen);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                     : gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle geo;
+    gdk_monitor_get_geometry(monitor, &geo);
+    gtk_window_move(window, geo.x, geo.y);
+    gtk_window_resize(window, geo.width, geo.height);
+}
+
+Status GtkKioskWindow::apply(const WindowOp& op) {
+    using K = WindowOp::Kind;
+    switch (op.kind) {
+        case K::SetFullscreen:
+            if (op.flag) {
+                gtk_window_fullscreen(window_);
+                cover_monitor_without_window_manager(window_);
+            } else {
+                gtk_window_unfullscreen(window_);
+            }
+            fullscreen = op.flag;
+            break;
+        case K::SetDecorations: gtk_window_set_decorated(window_, op.flag); break;
+        case K::SetResizable: gtk_window_set_resizable(window_, op.flag); break;
+        case K::SetAlwaysOnTop:
+            gtk_window_set_keep_above(window_, op.flag);
+            keep_above = op.flag;
+            break;
+        case K::SetInnerSize: {
+            const int w = static_cast<int>(std::lround(op.size.width));
+            const int h = static_cast<int>(std::lround(op.size.height));
+            if (w <= 0 || h <= 0) return Status::failure("invalid window size " + describe(op));
+            gtk_window_set_default_size(window_, w, h);
+            gtk_window_resize(window_, w, h);
+            break;
+        }
+        case K::Center: {
+            GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+            GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+            GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                             : gdk_display_get_primary_monitor(display);
+            if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+            if (!monitor) return Status::failure("cannot centre the window: no monitor");
+            GdkRectangle geo;
+            gdk_monitor_get_workarea(monitor, &geo);
+            int w = 0, h = 0;
+            gtk_window_get_default_size(window_, &w, &h);
+            if (w <= 0 || h <= 0) gtk_window_get_size(window_, &w, &h);
+            gtk_window_move(window_, geo.x + (geo.width - w) / 2, geo.y + (geo.height - h) / 2);
+            break;
+        }
+    }
+    return {};
+}
+
+// Bridge-facing part of the shell: window queries, events, extensions.
+class GtkShell final : public App, public bridge::ShellHost {
+public:
+    GtkShell(const AppContext& context, const RunOptions& options);
+    ~GtkShell() override;
+
+    bool create();  // builds the engine context, the view and the window
+    RunOutcome run_loop();
+
+    // App
+    Window* window(std::string_view label) override {
+        return window_ && label == window_->label() ? window_.get() : nullptr;
+    }
+    std::variant<std::optional<MonitorInfo>, std::string> primary_monitor() override;
+    Status register_extension(std::unique_ptr<Extension> extension) override;
+    void exit(int code) override;
+    void restart() override;
+
+    // ShellHost
+    bridge::Reply run(std::string_view operation, std::string_view args_json, bridge::ArgDecoder& args) override;
+
+private:
+    static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
+    static void on_ipc_scheme(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                      gpointer self);
+    static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+    static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+
+    bridge::Sender sender_of_view(WebKitWebView* view) const;
+    bool is_own_origin(WebKitWebView* view) const;
+    bridge::Reply window_query(std::string_view op, std::string_view args_json);
+    bridge::Reply event_operation(std::string_view op, std::string_view args_json);
+    void deliver_event(const std::string& event, const json& payload);
+    void quit_loop();
+
+    const AppContext& context_;
+    RunOptions options_;
+    archive::PageServer server_;
+    std::unique_ptr<bridge::Bridge> bridge_;
+    std::map<std::string, std::unique_ptr<Extension>, std::less<>> extensions_;
+    std::set<std::string, std::less<>> listened_events_;
+
+    WebKitWebContext* web_context_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    std::unique_ptr<GtkKioskWindow> window_;
+    GMainLoop* loop_ = nullptr;
+    RunOutcome outcome_;
+};
+
+GtkShell::GtkShell(const AppContext& context, const RunOptions& options)
+    : context_(context),
+      options_(options),
+      server_(*context.archive, context.config.csp, context.config.origin) {
+    bridge_ = std::make_unique<bridge::Bridge>(context.config, bridge::PermissionCheck(context.capabilities), *this);
+}
+
+GtkShell::~GtkShell() {
+    if (window_) gtk_widget_destroy(GTK_WIDGET(window_->gtk()));
+    if (web_context_) g_object_unref(web_context_);
+    if (loop_) g_main_loop_unref(loop_);
+}
+
+bool GtkShell::create() {
+    const AppConfig& cfg = context_.config;
+    // The engine's profile (local storage, IndexedDB, caches) lives in a fixed
+    // folder named by the identifier, so the interface's state survives
+    // restarts and updates.
+    gchar* data_dir = g_build_filename(g_get_user_data_dir(), cfg.identifier.c_str(), nullptr);
+    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), cfg.identifier.c_str(), nullptr);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                      "base-cache-directory", cache_dir, nullptr);
+    g_free(data_dir);
+    g_free(cache_dir);
+    web_context_ = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+
+    webkit_web_context_register_uri_scheme(web_context_, cfg.scheme.c_str(), on_app_scheme, this, nullptr);
+    webkit_web_context_register_uri_scheme(web_context_, cfg.ipc_scheme.c_str(), on_ipc_scheme, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+    for (const std::string* scheme : {&cfg.scheme, &cfg.ipc_scheme}) {
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme->c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme->c_str());
+    }
+
+    if (options_.automation) {
+        webkit_web_context_set_automation_allowed(web_context_, TRUE);
+        g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    }
+
+    WebKitSettings* settings = webkit_settings_new();
+    // GPU rasterisation and WebGL on, as the WebView2 switches ask of that engine.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+    webkit_settings_set_enable_webgl(settings, TRUE);
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_mediasource(settings, TRUE);
+    webkit_settings_set_enable_media(settings, TRUE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, options_.automation);
+    // Diagnostics of the interface go to the console; keep them in the
+    // kiosk's output (and so in the system journal).
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_enable_mock_capture_devices(settings, options_.mock_capture_devices);
+    // requestIdleCallback is behind a feature flag in this engine.
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (g_strcmp0(webkit_feature_get_identifier(feature), "RequestIdleCallback") == 0)
+            webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+    webkit_feature_list_unref(features);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "vestora", nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::vestora", G_CALLBACK(on_script_message), this);
+    WebKitUserScript* script =
+        webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+
+    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+                                         "web-context", web_context_,
+                                         "settings", settings,
+                                         "user-content-manager", content,
+                                         "website-policies", policies,
+                                         "is-controlled-by-automation", options_.automation ? TRUE : FALSE,
+                                         nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    g_object_unref(policies);
+    g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+
+    const WindowConfig& wc = cfg.window;
+    GtkWidget* gtk_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(gtk_window), wc.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(gtk_window), static_cast<int>(wc.width), static_cast<int>(wc.height));
+    if (wc.centered) gtk_window_set_position(GTK_WINDOW(gtk_window), GTK_WIN_POS_CENTER);
+    gtk_window_set_decorated(GTK_WINDOW(gtk_window), wc.decorations);
+    gtk_window_set_resizable(GTK_WINDOW(gtk_window), wc.resizable);
+    gtk_window_set_keep_above(GTK_WINDOW(gtk_window), wc.always_on_top);
+    gtk_container_add(GTK_CONTAINER(gtk_window), GTK_WIDGET(view_));
+    window_ = std::make_unique<GtkKioskWindow>(wc.label, GTK_WINDOW(gtk_window));
+    if (wc.fullscreen) window_->apply({WindowOp::Kind::SetFullscreen, true});
+    // Closing the window (it is closable) ends the event loop like an exit with 0.
+    g_signal_connect_swapped(gtk_window, "destroy", G_CALLBACK(+[](GtkShell* self) {
+                                 self->window_.reset();
+                                 self->view_ = nullptr;
+                                 self->quit_loop();
+                             }),
+                             this);
+    if (wc.visible) gtk_widget_show_all(gtk_window);
+    if (wc.focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
+
+    const std::string start = cfg.origin + "/" + wc.start_page;
+    webkit_web_view_load_uri(view_, start.c_str());
+    return true;
+}
+
+RunOutcome GtkShell::run_loop() {
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop_);
+    return outcome_;
+}
+
+void GtkShell::quit_loop() {
+    if (loop_ && g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
+}
+
+std::variant<std::optional<MonitorInfo>, std::string> GtkShell::primary_monitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return std::string("failed to get the primary monitor: no display");
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) return std::optional<MonitorInfo>{};
+    return std::optional<MonitorInfo>(monitor_info(monitor));
+}
+
+Status GtkShell::register_extension(std::unique_ptr<Extension> extension) {
+    std::string family(extension->family());
+    if (extensions_.contains(family)) return Status::failure("extension " + family + " is already registered");
+    extensions_.emplace(std::move(family), std::move(extension));
+    return {};
+}
+
+void GtkShell::exit(int code) {
+    outcome_ = {code, false};
+    quit_loop();
+}
+
+void GtkShell::restart() {
+    outcome_ = {0, true};
+    quit_loop();
+}
+
+bool GtkShell::is_own_origin(WebKitWebView* view) const {
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    return uri && origin_of(uri) == context_.config.origin;
+}
+
+bridge::Sender GtkShell::sender_of_view(WebKitWebView* view) const {
+    bridge::Sender sender;
+    if (view && view == view_ && window_) sender.window = window_->label();
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    sender.origin = uri ? origin_of(uri) : "";
+    return sender;
+}
+
+void GtkShell::on_app_scheme(WebKitURISchemeRequest* request, gpointer p) {
+    auto* self = static_cast<GtkShell*>(p);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    archive::Response response = self->server_.serve(webkit_uri_scheme_request_get_uri(request), method ? method : "GET");
+
+    // The body stays owned by the server's shared buffer until the engine is done with it.
+    auto* keep = new std::shared_ptr<const std::vector<uint8_t>>(response.body);
+    const void* data = response.body ? response.body->data() : nullptr;
+    const gsize size = response.body ? response.body->size() : 0;
+    GBytes* bytes = g_bytes_new_with_free_func(data, size, [](gpointer k) {
+        delete static_cast<std::shared_ptr<const std::vector<uint8_t>>*>(k);
+    }, keep);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+
+    WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : response.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        // The response's own content type is also needed for streaming compilation.
+        if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
+            webkit_uri_scheme_response_set_content_type(reply, value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(reply, headers);
+    webkit_uri_scheme_request_finish_with_response(request, reply);
+    g_object_unref(reply);
+}
+
+namespace {
+
+void finish_ipc(WebKitURISchemeRequest* request, const std::string& origin, const std::string& body, guint status) {
+    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_status(reply, status, nullptr);
+    webkit_uri_scheme_response_set_content_type(reply, "application/json");
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", "application/json");
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(reply, headers);
+    webkit_uri_scheme_request_finish_with_response(request, reply);
+    g_object_unref(reply);
+}
+
+std::string read_all(GInputStream* stream) {
+    std::string out;
+    if (!stream) return out;
+    char buf[64 * 1024];
+    for (;;) {
+        gssize n = g_input_stream_read(stream, buf, sizeof buf, nullptr, nullptr);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+}  // namespace
+
+void GtkShell::on_ipc_scheme(WebKitURISchemeRequest* request, gpointer p) {
+    auto* self = static_cast<GtkShell*>(p);
+    const std::string& origin = self->context_.config.origin;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (!method || g_strcmp0(method, "POST") != 0) {
+        finish_ipc(request, origin, bridge::Reply::error("bridge calls must be POST requests").envelope(), 405);
+        return;
+    }
+    bridge::Sender sender = self->sender_of_view(webkit_uri_scheme_request_get_web_view(request));
+    // The page's origin as the engine states it must agree with the view's.
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    // A request whose stated origin differs from the page's (a sandboxed or
+    // foreign frame) is judged by the stated one.
+    const char* claimed = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    if (claimed && sender.origin != claimed) sender.origin = claimed;
+
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    gchar* command = g_uri_unescape_string(path && path[0] == '/' ? path + 1 : (path ? path : ""), nullptr);
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    const std::string args = read_all(body);
+    if (body) g_object_unref(body);
+    bridge::Reply reply = command ? self->bridge_->handle(command, args, sender)
+                                  : bridge::Reply::error("malformed bridge call: bad command name");
+    g_free(command);
+    finish_ipc(request, origin, reply.envelope(), 200);
+}
+
+gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                     gpointer p) {
+    auto* self = static_cast<GtkShell*>(p);
+    JSCContext* js = jsc_value_get_context(message);
+    bridge::Reply answer;
+    JSCValue* cmd = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "cmd") : nullptr;
+    JSCValue* args = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "args") : nullptr;
+    if (!cmd || !args || !jsc_value_is_string(cmd) || !jsc_value_is_string(args)) {
+        answer = bridge::Reply::error("malformed bridge call: expected {cmd: string, args: JSON text}");
+    } else {
+        gchar* cmd_text = jsc_value_to_string(cmd);
+        gchar* args_text = jsc_value_to_string(args);
+        answer = self->bridge_->handle(cmd_text, args_text, self->sender_of_view(self->view_));
+        g_free(cmd_text);
+        g_free(args_text);
+    }
+    if (cmd) g_object_unref(cmd);
+    if (args) g_object_unref(args);
+    JSCValue* value = jsc_value_new_string(js, answer.envelope().c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    return TRUE;
+}
+
+gboolean GtkShell::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer p) {
+    auto* self = static_cast<GtkShell*>(p);
+    const bool own = self->is_own_origin(view);
+    // Camera, device labels and position are given to the kiosk's own pages only.
+    if (own && (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request) ||
+                WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))) {
+        webkit_permission_request_allow(request);
+    } else {
+        webkit_permission_request_deny(request);
+    }
+    return TRUE;
+}
+
+void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+    // A kiosk must not sit on a dead page: start the interface again.
+    std::fprintf(stderr, "vestora-kiosk: web process ended (%s); reloading\n",
+                 reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "terminated");
+    webkit_web_view_reload(view);
+}
+
+void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer p) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    auto* self = static_cast<GtkShell*>(p);
+    webkit_application_info_set_name(info, self->context_.config.product_name.c_str());
+    webkit_application_info_set_version(info, 2, 6, 3);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), p);
+}
+
+WebKitWebView* GtkShell::on_automation_create_view(WebKitAutomationSession*, gpointer p) {
+    return static_cast<GtkShell*>(p)->view_;
+}
+
+bridge::Reply GtkShell::run(std::string_view operation, std::string_view args_json, bridge::ArgDecoder& args) {
+    const auto family = operation.substr(0, operation.find(':'));
+    if (auto it = extensions_.find(family); it != extensions_.end()) return it->second->run(operation, args_json, args);
+    if (family == "window") return window_query(operation, args_json);
+    if (family == "event") return event_operation(operation, args_json);
+    if (operation == "webview:get_all_webviews")
+        return bridge::Reply::value(json::array({{{"label", context_.config.window.label}}}).dump());
+    return bridge::Reply::error(std::string(operation) + " is not supported by this shell");
+}
+
+bridge::Reply GtkShell::window_query(std::string_view op, std::string_view) {
+    if (!window_) return bridge::Reply::error("the window is gone");
+    GtkWindow* w = window_->gtk();
+    GtkWidget* widget = GTK_WIDGET(w);
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    const int scale = gtk_widget_get_scale_factor(widget);
+    const std::string name(op.substr(op.find(':') + 1));
+    auto flag = [](bool b) { return bridge::Reply::value(b ? "true" : "false"); };
+    const GdkWindowState state = gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState(0);
+
+    if (name == "inner_size" || name == "outer_size") {
+        int width = 0, height = 0;
+        gtk_window_get_size(w, &width, &height);
+        return bridge::Reply::value(json{{"width", width * scale}, {"height", height * scale}}.dump());
+    }
+    if (name == "inner_position" || name == "outer_position") {
+        int x = 0, y = 0;
+        gtk_window_get_position(w, &x, &y);
+        return bridge::Reply::value(json{{"x", x * scale}, {"y", y * scale}}.dump());
+    }
+    if (name == "scale_factor") return bridge::Reply::value(std::to_string(scale));
+    if (name == "title") return bridge::Reply::value(json_string(gtk_window_get_title(w) ? gtk_window_get_title(w) : ""));
+    if (name == "theme") return bridge::Reply::value("\"light\"");
+    if (name == "is_fullscreen") return flag((state & GDK_WINDOW_STATE_FULLSCREEN) || window_->fullscreen);
+    if (name == "is_decorated") return flag(gtk_window_get_decorated(w));
+    if (name == "is_resizable" || name == "is_maximizable") return flag(gtk_window_get_resizable(w));
+    if (name == "is_minimizable" || name == "is_closable" || name == "is_enabled") return flag(true);
+    if (name == "is_visible") return flag(gtk_widget_get_visible(widget));
+    if (name == "is_focused") return flag(gtk_window_is_active(w));
+    if (name == "is_maximized") return flag(gtk_window_is_maximized(w));
+    if (name == "is_minimized") return flag(state & GDK_WINDOW_STATE_ICONIFIED);
+    if (name == "is_always_on_top") return flag(window_->keep_above);
+    if (name == "get_all_windows") return bridge::Reply::value(json::array({window_->label()}).dump());
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    if (name == "primary_monitor" || name == "current_monitor") {
+        GdkMonitor* m = name == "primary_monitor" || !gdk_window ? gdk_display_get_primary_monitor(display)
+                                                                 : gdk_display_get_monitor_at_window(display, gdk_window);
+        return bridge::Reply::value(m ? monitor_json(m).dump() : "null");
+    }
+    if (name == "available_monitors") {
+        json list = json::array();
+        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+            list.push_back(monitor_json(gdk_display_get_monitor(display, i)));
+        return bridge::Reply::value(list.dump());
+    }
+    if (name == "internal_toggle_maximize") {
+        gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
+        return bridge::Reply::value("null");
+    }
+    return bridge::Reply::error(std::string(op) + " is not supported by this shell");
+}
+
+bridge::Reply GtkShell::event_operation(std::string_view op, std::string_view args_json) {
+    json args = json::parse(args_json, nullptr, false);
+    if (args.is_discarded() || !args.is_object()) return bridge::Reply::error(std::string(op) + ": expected an object");
+    auto event = args.find("event");
+    if (event == args.end() || !event->is_string())
+        return bridge::Reply::error(bridge::invalid_args(op, "event", "expected a string"));
+    const std::string name = event->get<std::string>();
+    if (op == "event:listen") {
+        listened_events_.insert(name);
+    } else if (op == "event:unlisten") {
+        listened_events_.erase(name);
+    } else {  // emit, emit_to: the kiosk has one window, so both reach it
+        deliver_event(name, args.value("payload", json()));
+    }
+    return bridge::Reply::value("null");
+}
+
+void GtkShell::deliver_event(const std::string& event, const json& payload) {
+    if (!view_ || !listened_events_.contains(event)) return;
+    const std::string script = "window.__VESTORA_HOST__ && window.__VESTORA_HOST__.deliver(" + json_string(event) +
+                               ", " + payload.dump(-1, ' ', false, json::error_handler_t::replace) + ");";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+std::variant<RunOutcome, std::string> run(const AppContext& context, const StartupHook& hook,
+                                          const RunOptions& options) {
+    if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display (is DISPLAY set?)");
+    GtkShell shell(context, options);
+    shell.create();
+    if (Status s = hook(shell); !s.ok()) return s.error();
+    return shell.run_loop();
+}
+
+}  // namespace vestora::shell::webkitgtk

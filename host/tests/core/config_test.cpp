@@ -1,0 +1,46 @@
+#include "core/config.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vestora {
+namespace {
+
+TEST(Config, PolicyHasTheDirectivesInOrderWithTheApiOrigin) {
+    const AppConfig c = make_app_config("https://api.example.test/graphql", "https://code.example.test");
+    EXPECT_EQ(serialize_csp(c.csp),
+              "default-src 'self' ipc: http://ipc.localhost; "
+              "img-src 'self' https: data:; "
+              "media-src 'self' https: data: blob:; "
+              "script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' blob:; "
+              "worker-src 'self' blob:; "
+              "style-src 'self' 'unsafe-inline'; "
+              "connect-src 'self' ipc: http://ipc.localhost https://api.example.test https://code.example.test "
+              "ws://localhost:5000 http://localhost:5000");
+}
+
+TEST(Config, OriginOfUrls) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://api.example.test/graphql", "https://api.example.test"},
+        {"http://127.0.0.1:4000/graphql?x#y", "http://127.0.0.1:4000"},
+        {"vestora://app/index.html", "vestora://app"},
+        {"vestora://app", "vestora://app"},
+        {"/graphql", ""},
+        {"://nohost", ""},
+        {"https:///path", ""},
+    };
+    for (auto [url, origin] : cases) EXPECT_EQ(origin_of(url), origin) << url;
+}
+
+TEST(Config, FixedFacts) {
+    const AppConfig c = make_app_config("", "");
+    EXPECT_EQ(c.product_name, "Vestora AI Kiosk");
+    EXPECT_EQ(c.version, "2.6.3");
+    EXPECT_EQ(c.identifier, "com.vestora.kiosk");
+    EXPECT_EQ(c.window.label, "main");
+    EXPECT_EQ(c.window.start_page, "index.html");
+    EXPECT_TRUE(c.window.fullscreen);
+    EXPECT_FALSE(c.window.decorations);
+}
+
+}  // namespace
+}  // namespace vestora
