@@ -21,7 +21,12 @@ export function freePort() {
 // Starts a program and resolves once a line of its output matches `ready`.
 export function start(command, args, { env = {}, ready, timeout = 20000 } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+    // Its own process group, so that stopping it also stops what it started.
+    const child = spawn(command, args, {
+      env: { ...process.env, ...env },
+      stdio: ['ignore', 'pipe', 'pipe'],
+      detached: true,
+    });
     let output = '';
     const timer = setTimeout(() => {
       child.kill('SIGKILL');
@@ -45,12 +50,26 @@ export function start(command, args, { env = {}, ready, timeout = 20000 } = {}) 
   });
 }
 
+function killGroup(child, signal) {
+  try {
+    process.kill(-child.pid, signal);
+  } catch {
+    // already gone
+  }
+}
+
 export async function stop(proc) {
-  if (!proc || proc.child.exitCode !== null) return;
-  proc.child.removeAllListeners('exit');
-  const exited = new Promise((r) => proc.child.once('exit', r));
-  proc.child.kill('SIGTERM');
-  const t = setTimeout(() => proc.child.kill('SIGKILL'), 5000);
-  await exited;
-  clearTimeout(t);
+  if (!proc) return;
+  const { child } = proc;
+  child.removeAllListeners('exit');
+  if (child.exitCode === null && child.signalCode === null) {
+    const exited = new Promise((r) => child.once('exit', r));
+    killGroup(child, 'SIGTERM');
+    const t = setTimeout(() => killGroup(child, 'SIGKILL'), 5000);
+    await exited;
+    clearTimeout(t);
+  }
+  killGroup(child, 'SIGKILL');
+  child.stdout.destroy();
+  child.stderr.destroy();
 }

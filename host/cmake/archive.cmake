@@ -44,8 +44,8 @@ set(_archive_outputs
   "${_archive_gen_dir}/archive_tables.cpp"
   "${_archive_gen_dir}/archive_blob.S")
 file(GLOB_RECURSE VESTORA_FRONTEND_FILES LIST_DIRECTORIES false CONFIGURE_DEPENDS "${VESTORA_FRONTEND_DIST}/*")
-# CMake cannot track file names with quotes or backslashes (its
-# glob check would re-run configure forever): refuse them with a clear message.
+# CMake cannot track file names with quotes or backslashes (its glob check
+# would re-run configure forever): refuse them with a clear message.
 foreach(_file IN LISTS VESTORA_FRONTEND_FILES)
   if(_file MATCHES "[\"\\]")
     message(FATAL_ERROR "Interface export file name with a quote or backslash: ${_file}; rename it.")

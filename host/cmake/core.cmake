@@ -40,3 +40,15 @@ if(VESTORA_FUZZ)
   target_link_options(vestora_fuzz_args PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(vestora_fuzz_args PRIVATE PkgConfig::SIMDJSON)
 endif()
+
+# simdjson's on-demand parser picks its kernel at compile time: without these
+# flags it falls back to the slow portable one. SSE4.2 and CLMUL are on every
+# x86-64 processor since 2010.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  set_source_files_properties(src/bridge/args.cpp PROPERTIES COMPILE_OPTIONS "-msse4.2;-mpclmul;-mpopcnt")
+endif()
+
+if(VESTORA_BUILD_BENCH)
+  add_executable(vestora_bridge_bench bench/bridge_bench.cpp)
+  target_link_libraries(vestora_bridge_bench PRIVATE vestora_app benchmark::benchmark_main)
+endif()

@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
 
     shell::webkitgtk::RunOptions options;
 #ifdef VESTORA_TEST_BUILD
-    // Test builds only: WebKitWebDriver starts the kiosk with --automation.
+    // Test builds only: WebKitWebDriver starts the kiosk with the address of
+    // its inspector server in the environment (older drivers pass --automation).
+    options.automation = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
     }

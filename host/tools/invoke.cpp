@@ -8,8 +8,6 @@
 // --window and --origin make the call come from elsewhere, to exercise refusals.
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "app/startup.hpp"
@@ -37,7 +35,9 @@ int main(int argc, char** argv) {
     }
     bridge::Bridge bridge(context.config, bridge::PermissionCheck(context.capabilities), shell);
 
-    const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    std::string input;
+    char chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) input.append(chunk, n);
     auto call = bridge::parse_call(input);
     if (auto* err = std::get_if<std::string>(&call)) {
         std::fprintf(stderr, "%s\n", err->c_str());

@@ -167,7 +167,6 @@ private:
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
     bridge::Sender sender_of_view(WebKitWebView* view) const;
-    bool is_own_origin(WebKitWebView* view) const;
     bridge::Reply window_query(std::string_view op, std::string_view args_json);
     bridge::Reply event_operation(std::string_view op, std::string_view args_json);
     void deliver_event(const std::string& event, const json& payload);
@@ -273,6 +272,14 @@ bool GtkShell::create() {
     g_object_unref(policies);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    if (options_.automation) {
+        // A WebDriver session closes its browsing context at its end. Pages
+        // themselves can never close the kiosk window.
+        g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](GtkShell* self) {
+                                     if (self->window_) gtk_widget_destroy(GTK_WIDGET(self->window_->gtk()));
+                                 }),
+                                 this);
+    }
 
     const WindowConfig& wc = cfg.window;
     GtkWidget* gtk_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -333,11 +340,6 @@ void GtkShell::exit(int code) {
 void GtkShell::restart() {
     outcome_ = {0, true};
     quit_loop();
-}
-
-bool GtkShell::is_own_origin(WebKitWebView* view) const {
-    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-    return uri && origin_of(uri) == context_.config.origin;
 }
 
 bridge::Sender GtkShell::sender_of_view(WebKitWebView* view) const {
@@ -464,14 +466,17 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* messag
 
 gboolean GtkShell::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer p) {
     auto* self = static_cast<GtkShell*>(p);
-    const bool own = self->is_own_origin(view);
-    // Camera, device labels and position are given to the kiosk's own pages only.
-    if (own && (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request) ||
-                WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))) {
-        webkit_permission_request_allow(request);
-    } else {
-        webkit_permission_request_deny(request);
-    }
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    const std::string origin = uri ? origin_of(uri) : "";
+    using bridge::DeviceRequest;
+    const DeviceRequest kind = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)      ? DeviceRequest::Camera
+                               : WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)   ? DeviceRequest::DeviceList
+                               : WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)   ? DeviceRequest::Position
+                                                                                     : DeviceRequest::Other;
+    const bool grant = bridge::grant_device_request(kind, origin, self->context_.config.origin);
+    std::fprintf(stderr, "[Permission] %s for %s: %s\n", std::string(bridge::describe(kind)).c_str(),
+                 origin.empty() ? "(no page)" : origin.c_str(), grant ? "granted" : "denied");
+    grant ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
     return TRUE;
 }
 

@@ -1,0 +1,73 @@
+// The real kiosk window under its own Xvfb, driven through WebKitWebDriver.
+import { existsSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { WebDriver, waitFor } from './webdriver.mjs';
+import { buildDir, freePort, start, stop } from './processes.mjs';
+
+export const kioskBinary = path.join(buildDir, 'vestora-kiosk-automation');
+
+export class KioskWindow {
+  constructor({ binary = kioskBinary, env = {} } = {}) {
+    this.binary = binary;
+    this.env = env;
+    this.profile = mkdtempSync(path.join(tmpdir(), 'vestora-profile-'));
+    this.driver = null;
+  }
+
+  async start() {
+    if (!existsSync(this.binary)) throw new Error(`${this.binary} is missing: build the host first`);
+    const number = 100 + Math.floor(Math.random() * 400);
+    this.display = `:${number}`;
+    this.xvfb = await start('Xvfb', [this.display, '-screen', '0', '1080x1920x24', '-nolisten', 'tcp'], {
+      ready: null,
+    });
+    await waitFor(() => existsSync(`/tmp/.X11-unix/X${number}`), { what: 'Xvfb' });
+    const port = await freePort();
+    this.webdriver = await start('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`], {
+      env: {
+        DISPLAY: this.display,
+        XDG_DATA_HOME: path.join(this.profile, 'data'),
+        XDG_CACHE_HOME: path.join(this.profile, 'cache'),
+        ...this.env,
+      },
+      ready: null,
+    });
+    this.base = `http://127.0.0.1:${port}`;
+    await waitFor(async () => (await fetch(`${this.base}/status`)).ok, { what: 'WebKitWebDriver' });
+  }
+
+  // Starts the kiosk and waits for its start page.
+  async open() {
+    const d = new WebDriver(this.base);
+    await d.newSession({ 'webkitgtk:browserOptions': { binary: this.binary, args: [] } });
+    this.driver = d;
+    await d.setTimeouts(30000);
+    await this.waitForPage();
+    return d;
+  }
+
+  async waitForPage() {
+    await waitFor(async () => (await this.driver.execute('return document.readyState')) === 'complete', {
+      what: 'the page to load',
+    });
+  }
+
+  // Ends the session, which closes the window and ends the kiosk process.
+  async close() {
+    const d = this.driver;
+    this.driver = null;
+    if (d) await d.deleteSession().catch(() => {});
+  }
+
+  // What the kiosk and the driver printed so far (for failure reports).
+  output() {
+    return this.webdriver ? this.webdriver.output() : '';
+  }
+
+  async stop() {
+    await this.close();
+    await stop(this.webdriver);
+    await stop(this.xvfb);
+  }
+}
