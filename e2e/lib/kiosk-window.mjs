@@ -1,5 +1,5 @@
 // The real kiosk window under its own Xvfb, driven through WebKitWebDriver.
-import { existsSync, mkdtempSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { WebDriver, waitFor } from './webdriver.mjs';
@@ -58,6 +58,41 @@ export class KioskWindow {
     const d = this.driver;
     this.driver = null;
     if (d) await d.deleteSession().catch(() => {});
+  }
+
+  // Process ids of the kiosk started for this window (found by its profile).
+  kioskPids() {
+    const pids = [];
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const exe = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
+        if (path.basename(exe) !== path.basename(this.binary)) continue;
+        if (readFileSync(`/proc/${entry}/environ`, 'utf8').includes(this.profile)) pids.push(Number(entry));
+      } catch {
+        // gone meanwhile
+      }
+    }
+    return pids;
+  }
+
+  // Children of a process, by name.
+  static children(pid) {
+    const out = [];
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        if (Number(fields[1]) === pid) {
+          const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+          out.push({ pid: Number(entry), name, state: fields[0] });
+        }
+      } catch {
+        // gone meanwhile
+      }
+    }
+    return out;
   }
 
   // What the kiosk and the driver printed so far (for failure reports).

@@ -206,3 +206,41 @@ test('the camera opens for the kiosk, and the bridge refuses pages of other orig
     await stop(serve);
   }
 });
+
+test('the page can restart the kiosk process and exit it', async () => {
+  const d = await openKiosk();
+  const [pid] = kiosk.kioskPids();
+  assert.ok(pid, 'the kiosk process is running');
+  // Process names are cut to 15 characters.
+  const webProcesses = () => KioskWindow.children(pid).filter((c) => c.name.startsWith('WebKitWebProces'));
+  const webProcess = () => webProcesses()[0]?.pid;
+  const before = await waitFor(webProcess, { what: 'the web process' });
+
+  // The reply may be lost as the process replaces itself.
+  await d.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    window.__VESTORA_HOST__.invoke('process:restart').catch(() => {});
+    setTimeout(() => done(true), 50);`).catch(() => {});
+  // Same process id (it replaced itself), new engine processes, a new window.
+  const after = await waitFor(() => {
+    const p = webProcess();
+    return p && p !== before ? p : undefined;
+  }, { what: 'a new web process after the restart', timeout: 30000 });
+  assert.ok(after);
+  assert.deepEqual(kiosk.kioskPids(), [pid]);
+  // The old engine processes ended and were reaped, not left behind.
+  assert.deepEqual(webProcesses().map((c) => c.pid), [after]);
+  // The driver lost the restarted process; end it here.
+  await kiosk.close();
+  process.kill(pid, 'SIGTERM');
+  await waitFor(() => kiosk.kioskPids().length === 0, { what: 'the restarted kiosk to end' });
+
+  const d2 = await openKiosk();
+  const [pid2] = kiosk.kioskPids();
+  await d2.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    window.__VESTORA_HOST__.invoke('process:exit', { code: 0 }).catch(() => {});
+    setTimeout(() => done(true), 50);`).catch(() => {});
+  await waitFor(() => !kiosk.kioskPids().includes(pid2), { what: 'the kiosk to exit' });
+  await kiosk.close();
+});

@@ -10,7 +10,7 @@
 #include "app/startup.hpp"
 #include "shell/webkitgtk/webkitgtk_shell.hpp"
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, char** argv) {
     using namespace vestora;
     const AppConfig defaults;
     if (setenv(std::string(kBrowserArgsVariable).c_str(), defaults.window.additional_browser_args.c_str(), 1) != 0)

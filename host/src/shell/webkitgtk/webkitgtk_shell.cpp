@@ -1,12 +1,17 @@
 #include "shell/webkitgtk/webkitgtk_shell.hpp"
 
 #include <gtk/gtk.h>
+#include <unistd.h>
+
 #include <gdk/gdkx.h>
 // Xlib defines Status as a macro; the shell has a type of that name.
 #undef Status
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -402,11 +407,14 @@ void finish_ipc(WebKitURISchemeRequest* request, const std::string& origin, cons
 std::string read_all(GInputStream* stream) {
     std::string out;
     if (!stream) return out;
-    char buf[64 * 1024];
+    // Large calls carry camera frames of tens of megabytes: read in big steps.
+    constexpr size_t kStep = 1 << 20;
     for (;;) {
-        gssize n = g_input_stream_read(stream, buf, sizeof buf, nullptr, nullptr);
+        const size_t used = out.size();
+        out.resize(used + kStep);
+        const gssize n = g_input_stream_read(stream, out.data() + used, kStep, nullptr, nullptr);
+        out.resize(used + static_cast<size_t>(std::max<gssize>(n, 0)));
         if (n <= 0) break;
-        out.append(buf, static_cast<size_t>(n));
     }
     return out;
 }
@@ -588,11 +596,39 @@ void GtkShell::deliver_event(const std::string& event, const json& payload) {
                                         nullptr, nullptr, nullptr);
 }
 
+// A restarted kiosk replaced its own process image: the engine processes of
+// the previous image are still its children and end shortly after. Watch
+// them so they are reaped instead of lingering as zombies.
+void adopt_inherited_children() {
+    const pid_t self = getpid();
+    GDir* proc = g_dir_open("/proc", 0, nullptr);
+    if (!proc) return;
+    while (const char* name = g_dir_read_name(proc)) {
+        if (!g_ascii_isdigit(name[0])) continue;
+        gchar* path = g_build_filename("/proc", name, "stat", nullptr);
+        gchar* stat = nullptr;
+        if (g_file_get_contents(path, &stat, nullptr, nullptr)) {
+            // The parent id is the second field after the parenthesised name.
+            const char* end = std::strrchr(stat, ')');
+            long parent = 0;
+            if (end && std::sscanf(end + 1, " %*c %ld", &parent) == 1 && parent == self) {
+                g_child_watch_add(static_cast<GPid>(std::atol(name)), [](GPid pid, gint, gpointer) {
+                    g_spawn_close_pid(pid);
+                }, nullptr);
+            }
+        }
+        g_free(stat);
+        g_free(path);
+    }
+    g_dir_close(proc);
+}
+
 }  // namespace
 
 std::variant<RunOutcome, std::string> run(const AppContext& context, const StartupHook& hook,
                                           const RunOptions& options) {
     if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display (is DISPLAY set?)");
+    adopt_inherited_children();
     GtkShell shell(context, options);
     shell.create();
     if (Status s = hook(shell); !s.ok()) return s.error();

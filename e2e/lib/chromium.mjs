@@ -1,0 +1,41 @@
+// Debian's Chromium driven through playwright-core, for loading the packed
+// archive in a second engine besides the kiosk's own. Nothing is downloaded:
+// the system browser is used as installed.
+import { existsSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+
+export const chromiumBinary = process.env.VESTORA_CHROMIUM || '/usr/bin/chromium';
+
+const baseArgs = [
+  '--headless=new',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--no-first-run',
+  '--disable-sync',
+  '--disable-quic',
+  // The kiosk plays sound without a tap first; so must the browser here.
+  '--autoplay-policy=no-user-gesture-required',
+];
+
+const cameraArgs = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'];
+
+// A browser on a fresh temporary profile (removed again on close).
+export async function launchChromium({ camera = false, args = [] } = {}) {
+  if (!existsSync(chromiumBinary)) throw new Error(`${chromiumBinary} is missing: install Debian's chromium`);
+  return chromium.launch({
+    executablePath: chromiumBinary,
+    args: [...baseArgs, ...(camera ? cameraArgs : []), ...args],
+  });
+}
+
+// Collects what a page reports on its own: console messages and uncaught
+// errors, each as one line of text.
+export function watchPage(page) {
+  const seen = { console: [], errors: [] };
+  page.on('console', (m) => seen.console.push({ type: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => seen.errors.push(String(e)));
+  seen.consoleErrors = () => seen.console.filter((m) => m.type === 'error').map((m) => m.text);
+  return seen;
+}
