@@ -28,6 +28,9 @@ kiosk/dist/index.html: $(KIOSK_SOURCES) kiosk/node_modules/.vestora-installed
 	@echo "build: interface"
 	@cd kiosk && npm run --silent build >/dev/null
 
+kiosk/node_modules/.vestora-installed: kiosk/package-lock.json
+	@scripts/setup.sh
+
 $(BUILD)/CMakeCache.txt:
 	@cmake -S host -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 

@@ -37,6 +37,16 @@ const std::string& frame() {
     return json;
 }
 
+// The kiosk's bridge over a headless shell, called as the page would.
+struct KioskBridge {
+    vestora::AppConfig config = vestora::make_app_config("", "");
+    vestora::shell::HeadlessShell shell;
+    vestora::bridge::Bridge bridge{config,
+                                   vestora::bridge::PermissionCheck({vestora::bridge::kiosk_capability(config.origin)}),
+                                   shell};
+    vestora::bridge::Sender page{"main", config.origin};
+};
+
 void BM_DecodeFrameArguments(benchmark::State& state) {
     vestora::bridge::ArgDecoder decoder;
     for (auto _ : state) {
@@ -48,13 +58,9 @@ void BM_DecodeFrameArguments(benchmark::State& state) {
 BENCHMARK(BM_DecodeFrameArguments)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_JpegCallThroughBridge(benchmark::State& state) {
-    const vestora::AppConfig config = vestora::make_app_config("", "");
-    vestora::shell::HeadlessShell shell;
-    vestora::bridge::Bridge bridge(config, vestora::bridge::PermissionCheck({vestora::bridge::kiosk_capability(config.origin)}),
-                                   shell);
-    const vestora::bridge::Sender page{"main", config.origin};
+    KioskBridge k;
     for (auto _ : state) {
-        auto reply = bridge.handle("compress_to_jpeg_base64", frame(), page);
+        auto reply = k.bridge.handle("compress_to_jpeg_base64", frame(), k.page);
         if (!reply.ok) state.SkipWithError(reply.payload.c_str());
         benchmark::DoNotOptimize(reply);
     }
@@ -62,12 +68,8 @@ void BM_JpegCallThroughBridge(benchmark::State& state) {
 BENCHMARK(BM_JpegCallThroughBridge)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_TrivialCall(benchmark::State& state) {
-    const vestora::AppConfig config = vestora::make_app_config("", "");
-    vestora::shell::HeadlessShell shell;
-    vestora::bridge::Bridge bridge(config, vestora::bridge::PermissionCheck({vestora::bridge::kiosk_capability(config.origin)}),
-                                   shell);
-    const vestora::bridge::Sender page{"main", config.origin};
-    for (auto _ : state) benchmark::DoNotOptimize(bridge.handle("app:version", "{}", page));
+    KioskBridge k;
+    for (auto _ : state) benchmark::DoNotOptimize(k.bridge.handle("app:version", "{}", k.page));
 }
 BENCHMARK(BM_TrivialCall)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -166,6 +166,18 @@ HeadRead read_head(int fd, std::string& buffer, std::string& head) {
     }
 }
 
+// Closing a socket with unread input resets the connection and can drop the
+// answer still in flight: finish sending, drain what the client still sends
+// (bounded by the receive time-out and a byte cap), then close.
+void close_gracefully(int fd) {
+    ::shutdown(fd, SHUT_WR);
+    char sink[16 * 1024];
+    std::size_t drained = 0;
+    constexpr std::size_t kDrainCap = std::size_t{64} << 20;
+    for (ssize_t n; drained < kDrainCap && (n = ::recv(fd, sink, sizeof sink, 0)) > 0;) drained += static_cast<std::size_t>(n);
+    ::close(fd);
+}
+
 void serve_connection(int fd, const PageServer& server) {
     timeval timeout{kIdleTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -188,7 +200,7 @@ void serve_connection(int fd, const PageServer& server) {
         const Response response = server.serve(request->target, request->method);
         if (!send_response(fd, response, request->method != "HEAD", keep_alive) || !keep_alive) break;
     }
-    ::close(fd);
+    close_gracefully(fd);
 }
 
 // A listening socket on 127.0.0.1:port; the port actually bound is returned.

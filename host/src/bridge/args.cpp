@@ -57,6 +57,18 @@ bool consumed_all(sj::document& doc) {
 
 }  // namespace
 
+std::string malformed_json(std::string_view command) {
+    return "invalid args for command `" + std::string(command) + "`: malformed JSON";
+}
+
+std::string ArgDecoder::open_object(std::string_view command, std::string_view json,
+                                    simdjson::ondemand::document& doc, simdjson::ondemand::object& obj) {
+    buffer_ = simdjson::padded_string(json);
+    if (parser_.iterate(buffer_).get(doc)) return malformed_json(command);
+    if (doc.get_object().get(obj)) return "invalid args for command `" + std::string(command) + "`: expected an object";
+    return {};
+}
+
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
     return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
            std::string(reason);
@@ -66,25 +78,20 @@ std::string ArgDecoder::expect_no_args(std::string_view command, std::string_vie
     size_t first = json.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos || json.substr(first, 4) == "null") return {};
     if (json[first] != '{') return "invalid args for command `" + std::string(command) + "`: expected an object";
-    buffer_ = simdjson::padded_string(json);
     sj::document doc;
     sj::object obj;
-    if (parser_.iterate(buffer_).get(doc) || doc.get_object().get(obj))
-        return "invalid args for command `" + std::string(command) + "`: malformed JSON";
+    if (open_object(command, json, doc, obj).size()) return malformed_json(command);
     for (auto field : obj) {
-        if (field.error()) return "invalid args for command `" + std::string(command) + "`: malformed JSON";
+        if (field.error()) return malformed_json(command);
     }
-    if (!consumed_all(doc)) return "invalid args for command `" + std::string(command) + "`: malformed JSON";
-    return {};
+    return consumed_all(doc) ? std::string() : malformed_json(command);
 }
 
 std::variant<JpegArgs, std::string> ArgDecoder::jpeg_args(std::string_view command, std::string_view json) {
-    buffer_ = simdjson::padded_string(json);
-    const std::string malformed = "invalid args for command `" + std::string(command) + "`: malformed JSON";
+    const std::string malformed = malformed_json(command);
     sj::document doc;
     sj::object obj;
-    if (parser_.iterate(buffer_).get(doc)) return malformed;
-    if (doc.get_object().get(obj)) return "invalid args for command `" + std::string(command) + "`: expected an object";
+    if (auto err = open_object(command, json, doc, obj); !err.empty()) return err;
 
     JpegArgs out;
     bool have_pixels = false, have_width = false, have_height = false, have_quality = false;
@@ -153,12 +160,10 @@ std::variant<JpegArgs, std::string> ArgDecoder::jpeg_args(std::string_view comma
 
 std::variant<int32_t, std::string> ArgDecoder::int32_arg(std::string_view command, std::string_view json,
                                                          std::string_view key) {
-    buffer_ = simdjson::padded_string(json);
-    const std::string malformed = "invalid args for command `" + std::string(command) + "`: malformed JSON";
+    const std::string malformed = malformed_json(command);
     sj::document doc;
     sj::object obj;
-    if (parser_.iterate(buffer_).get(doc)) return malformed;
-    if (doc.get_object().get(obj)) return "invalid args for command `" + std::string(command) + "`: expected an object";
+    if (auto err = open_object(command, json, doc, obj); !err.empty()) return err;
     sj::value v;
     auto found = obj.find_field_unordered(key);
     if (found.error() == simdjson::NO_SUCH_FIELD) return invalid_args(command, key, "missing required key");

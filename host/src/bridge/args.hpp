@@ -32,6 +32,10 @@ public:
                                                   std::string_view key);
 
 private:
+    // Parses `json` into `doc` and its top-level object; an error text otherwise.
+    std::string open_object(std::string_view command, std::string_view json, simdjson::ondemand::document& doc,
+                            simdjson::ondemand::object& obj);
+
     simdjson::ondemand::parser parser_;
     simdjson::padded_string buffer_;
 };
@@ -44,5 +48,6 @@ struct CallText {
 std::variant<CallText, std::string> parse_call(std::string_view json);
 
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason);
+std::string malformed_json(std::string_view command);
 
 }  // namespace vestora::bridge
