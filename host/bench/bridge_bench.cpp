@@ -19,7 +19,8 @@ std::string frame_args(int width, int height) {
             // A smooth picture with some noise, like a camera frame.
             seed = seed * 1664525u + 1013904223u;
             const int noise = static_cast<int>(seed >> 28);
-            const int rgb[3] = {(x * 255 / width + noise) & 255, (y * 255 / height + noise) & 255, ((x + y) / 8) & 255};
+            const int rgb[3] = {(x * 255 / width + noise) & 255, (y * 255 / height + noise) & 255,
+                                ((x + y) / 8) & 255};
             for (int c : rgb) {
                 json += std::to_string(c);
                 json += ',';
@@ -28,7 +29,8 @@ std::string frame_args(int width, int height) {
         }
     }
     json.back() = ']';
-    json += ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + ",\"quality\":80}";
+    json +=
+        ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + ",\"quality\":80}";
     return json;
 }
 
@@ -41,9 +43,8 @@ const std::string& frame() {
 struct KioskBridge {
     vestora::AppConfig config = vestora::make_app_config("", "");
     vestora::shell::HeadlessShell shell;
-    vestora::bridge::Bridge bridge{config,
-                                   vestora::bridge::PermissionCheck({vestora::bridge::kiosk_capability(config.origin)}),
-                                   shell};
+    vestora::bridge::Bridge bridge{
+        config, vestora::bridge::PermissionCheck({vestora::bridge::kiosk_capability(config.origin)}), shell};
     vestora::bridge::Sender page{"main", config.origin};
 };
 
@@ -65,7 +66,10 @@ void BM_JpegCallThroughBridge(benchmark::State& state) {
         benchmark::DoNotOptimize(reply);
     }
 }
-BENCHMARK(BM_JpegCallThroughBridge)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_JpegCallThroughBridge)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_TrivialCall(benchmark::State& state) {
     KioskBridge k;

@@ -13,8 +13,10 @@
 int main([[maybe_unused]] int argc, char** argv) {
     using namespace vestora;
     const AppConfig defaults;
-    if (setenv(std::string(kBrowserArgsVariable).c_str(), defaults.window.additional_browser_args.c_str(), 1) != 0)
-        app::panic(std::string("failed to set ") + std::string(kBrowserArgsVariable) + ": " + std::strerror(errno));
+    if (setenv(std::string(kBrowserArgsVariable).c_str(), defaults.window.additional_browser_args.c_str(),
+               1) != 0)
+        app::panic(std::string("failed to set ") + std::string(kBrowserArgsVariable) + ": " +
+                   std::strerror(errno));
 
     shell::AppContext context = app::build_context_on_large_stack();
 

@@ -174,7 +174,8 @@ void close_gracefully(int fd) {
     char sink[16 * 1024];
     std::size_t drained = 0;
     constexpr std::size_t kDrainCap = std::size_t{64} << 20;
-    for (ssize_t n; drained < kDrainCap && (n = ::recv(fd, sink, sizeof sink, 0)) > 0;) drained += static_cast<std::size_t>(n);
+    for (ssize_t n; drained < kDrainCap && (n = ::recv(fd, sink, sizeof sink, 0)) > 0;)
+        drained += static_cast<std::size_t>(n);
     ::close(fd);
 }
 

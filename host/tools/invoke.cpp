@@ -53,8 +53,10 @@ int main(int argc, char** argv) {
     std::fputc('\n', stdout);
     if (shell.process_end_requested()) {
         const auto& o = shell.outcome();
-        if (o.restart) std::fprintf(stderr, "process restart requested\n");
-        else std::fprintf(stderr, "process exit requested with code %d\n", o.exit_code);
+        if (o.restart)
+            std::fprintf(stderr, "process restart requested\n");
+        else
+            std::fprintf(stderr, "process exit requested with code %d\n", o.exit_code);
     }
     return 0;
 }

@@ -111,7 +111,8 @@ public:
     std::string_view family() const override { return "updater"; }
     bridge::Reply run(std::string_view op, std::string_view, bridge::ArgDecoder&) override {
         if (config_.endpoints.empty())
-            return bridge::Reply::error(std::string(op) + ": no release endpoint is configured in this build");
+            return bridge::Reply::error(std::string(op) +
+                                        ": no release endpoint is configured in this build");
         return bridge::Reply::error(std::string(op) + ": updates are not available in this build");
     }
 

@@ -10,12 +10,18 @@ namespace {
 
 std::string_view type_name(sj::json_type t) {
     switch (t) {
-        case sj::json_type::array: return "an array";
-        case sj::json_type::object: return "an object";
-        case sj::json_type::number: return "a number";
-        case sj::json_type::string: return "a string";
-        case sj::json_type::boolean: return "a boolean";
-        case sj::json_type::null: return "null";
+        case sj::json_type::array:
+            return "an array";
+        case sj::json_type::object:
+            return "an object";
+        case sj::json_type::number:
+            return "a number";
+        case sj::json_type::string:
+            return "a string";
+        case sj::json_type::boolean:
+            return "a boolean";
+        case sj::json_type::null:
+            return "null";
     }
     return "an unknown value";
 }
@@ -24,8 +30,8 @@ std::string_view type_name(sj::json_type t) {
 // one, or an empty reason when the JSON itself is malformed.
 template <class Int>
 std::variant<Int, std::string> read_int(sj::value v, int64_t min, uint64_t max) {
-    const std::string expected = "expected an integer between " + std::to_string(min) + " and " +
-                                 std::to_string(max);
+    const std::string expected =
+        "expected an integer between " + std::to_string(min) + " and " + std::to_string(max);
     sj::json_type t;
     if (v.type().get(t) != simdjson::SUCCESS) return std::string();
     if (t != sj::json_type::number) return expected + ", found " + std::string(type_name(t));
@@ -33,7 +39,8 @@ std::variant<Int, std::string> read_int(sj::value v, int64_t min, uint64_t max) 
     if (v.get_number_type().get(nt) != simdjson::SUCCESS) return expected + ", found a number out of range";
     if (nt == sj::number_type::floating_point_number) {
         std::string_view raw = v.raw_json_token();
-        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+        while (!raw.empty() &&
+               (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
             raw.remove_suffix(1);
         return expected + ", found the fractional number " + std::string(raw);
     }
@@ -45,7 +52,8 @@ std::variant<Int, std::string> read_int(sj::value v, int64_t min, uint64_t max) 
     }
     int64_t i = 0;
     if (v.get_int64().get(i) != simdjson::SUCCESS) return expected + ", found a malformed number";
-    if (i < min || (i >= 0 && static_cast<uint64_t>(i) > max)) return expected + ", found " + std::to_string(i);
+    if (i < min || (i >= 0 && static_cast<uint64_t>(i) > max))
+        return expected + ", found " + std::to_string(i);
     return static_cast<Int>(i);
 }
 
@@ -65,19 +73,21 @@ std::string ArgDecoder::open_object(std::string_view command, std::string_view j
                                     simdjson::ondemand::document& doc, simdjson::ondemand::object& obj) {
     buffer_ = simdjson::padded_string(json);
     if (parser_.iterate(buffer_).get(doc)) return malformed_json(command);
-    if (doc.get_object().get(obj)) return "invalid args for command `" + std::string(command) + "`: expected an object";
+    if (doc.get_object().get(obj))
+        return "invalid args for command `" + std::string(command) + "`: expected an object";
     return {};
 }
 
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-           std::string(reason);
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+           "`: " + std::string(reason);
 }
 
 std::string ArgDecoder::expect_no_args(std::string_view command, std::string_view json) {
     size_t first = json.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos || json.substr(first, 4) == "null") return {};
-    if (json[first] != '{') return "invalid args for command `" + std::string(command) + "`: expected an object";
+    if (json[first] != '{')
+        return "invalid args for command `" + std::string(command) + "`: expected an object";
     sj::document doc;
     sj::object obj;
     if (open_object(command, json, doc, obj).size()) return malformed_json(command);
@@ -103,7 +113,8 @@ std::variant<JpegArgs, std::string> ArgDecoder::jpeg_args(std::string_view comma
         sj::value v = field.value();
         auto read_u32 = [&](uint64_t& slot, bool& seen) -> std::string {
             auto r = read_int<uint64_t>(v, 0, std::numeric_limits<uint32_t>::max());
-            if (auto* err = std::get_if<std::string>(&r)) return err->empty() ? malformed : invalid_args(command, key, *err);
+            if (auto* err = std::get_if<std::string>(&r))
+                return err->empty() ? malformed : invalid_args(command, key, *err);
             slot = std::get<uint64_t>(r);
             seen = true;
             return {};
@@ -114,8 +125,9 @@ std::variant<JpegArgs, std::string> ArgDecoder::jpeg_args(std::string_view comma
             sj::json_type t;
             if (v.type().get(t)) return malformed;
             if (t != sj::json_type::array)
-                return invalid_args(command, key, "expected an array of integers between 0 and 255, found " +
-                                                      std::string(type_name(t)));
+                return invalid_args(
+                    command, key,
+                    "expected an array of integers between 0 and 255, found " + std::string(type_name(t)));
             if (v.get_array().get(arr)) return malformed;
             out.pixels.clear();
             out.pixels.reserve(json.size() / 3);
@@ -144,7 +156,8 @@ std::variant<JpegArgs, std::string> ArgDecoder::jpeg_args(std::string_view comma
             err = read_u32(out.height, have_height);
         } else if (key == "quality") {
             auto r = read_int<uint64_t>(v, 0, 255);
-            if (auto* e = std::get_if<std::string>(&r)) return e->empty() ? malformed : invalid_args(command, key, *e);
+            if (auto* e = std::get_if<std::string>(&r))
+                return e->empty() ? malformed : invalid_args(command, key, *e);
             out.quality = std::get<uint64_t>(r);
             have_quality = true;
         }
@@ -169,7 +182,8 @@ std::variant<int32_t, std::string> ArgDecoder::int32_arg(std::string_view comman
     if (found.error() == simdjson::NO_SUCH_FIELD) return invalid_args(command, key, "missing required key");
     if (found.get(v)) return malformed;
     auto r = read_int<int32_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    if (auto* e = std::get_if<std::string>(&r)) return e->empty() ? malformed : invalid_args(command, key, *e);
+    if (auto* e = std::get_if<std::string>(&r))
+        return e->empty() ? malformed : invalid_args(command, key, *e);
     return std::get<int32_t>(r);
 }
 
@@ -189,7 +203,8 @@ std::variant<CallText, std::string> parse_call(std::string_view json) {
             return std::string("malformed call: bad JSON");
         if (key == "cmd") {
             std::string_view cmd;
-            if (field.value().get_string().get(cmd)) return std::string("malformed call: `cmd` must be a string");
+            if (field.value().get_string().get(cmd))
+                return std::string("malformed call: `cmd` must be a string");
             call.command = cmd;
             have_cmd = true;
         } else if (key == "args") {
@@ -199,10 +214,12 @@ std::variant<CallText, std::string> parse_call(std::string_view json) {
             std::string_view raw;
             if (t == simdjson::ondemand::json_type::object) {
                 simdjson::ondemand::object o;
-                if (v.get_object().get(o) || o.raw_json().get(raw)) return std::string("malformed call: bad JSON");
+                if (v.get_object().get(o) || o.raw_json().get(raw))
+                    return std::string("malformed call: bad JSON");
             } else if (t == simdjson::ondemand::json_type::array) {
                 simdjson::ondemand::array a;
-                if (v.get_array().get(a) || a.raw_json().get(raw)) return std::string("malformed call: bad JSON");
+                if (v.get_array().get(a) || a.raw_json().get(raw))
+                    return std::string("malformed call: bad JSON");
             } else {
                 raw = v.raw_json_token();
             }

@@ -3,18 +3,18 @@
 // any command runs, with a text naming the key, the command and the reason.
 #pragma once
 
+#include <simdjson.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include <simdjson.h>
-
 namespace vestora::bridge {
 
 struct JpegArgs {
-    std::vector<uint8_t> pixels;   // RGBA bytes as sent
+    std::vector<uint8_t> pixels;  // RGBA bytes as sent
     uint64_t width = 0;
     uint64_t height = 0;
     uint64_t quality = 0;
@@ -29,12 +29,12 @@ public:
     std::variant<JpegArgs, std::string> jpeg_args(std::string_view command, std::string_view json);
     // An `int32` argument (process exit code and the like).
     std::variant<int32_t, std::string> int32_arg(std::string_view command, std::string_view json,
-                                                  std::string_view key);
+                                                 std::string_view key);
 
 private:
     // Parses `json` into `doc` and its top-level object; an error text otherwise.
-    std::string open_object(std::string_view command, std::string_view json, simdjson::ondemand::document& doc,
-                            simdjson::ondemand::object& obj);
+    std::string open_object(std::string_view command, std::string_view json,
+                            simdjson::ondemand::document& doc, simdjson::ondemand::object& obj);
 
     simdjson::ondemand::parser parser_;
     simdjson::padded_string buffer_;

@@ -10,8 +10,8 @@ namespace vestora::bridge {
 
 std::string Reply::envelope() const {
     if (ok) return "{\"ok\":true,\"value\":" + (payload.empty() ? std::string("null") : payload) + "}";
-    return "{\"ok\":false,\"error\":" + nlohmann::json(payload).dump(-1, ' ', false,
-                                                                     nlohmann::json::error_handler_t::replace) + "}";
+    return "{\"ok\":false,\"error\":" +
+           nlohmann::json(payload).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
 }
 
 namespace {
@@ -49,8 +49,8 @@ std::optional<Reply> dispatch_program_command(std::string_view command, std::str
         auto decoded = args.jpeg_args(command, args_json);
         if (auto* err = std::get_if<std::string>(&decoded)) return Reply::error(*err);
         const auto& a = std::get<JpegArgs>(decoded);
-        return from_result(
-            commands::compress_to_jpeg_base64(a.pixels.data(), a.pixels.size(), a.width, a.height, a.quality));
+        return from_result(commands::compress_to_jpeg_base64(a.pixels.data(), a.pixels.size(), a.width,
+                                                             a.height, a.quality));
     }
     return std::nullopt;
 }

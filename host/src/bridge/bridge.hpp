@@ -22,7 +22,7 @@ namespace vestora::bridge {
 
 struct Reply {
     bool ok = false;
-    std::string payload;   // JSON text of the result, or the error text
+    std::string payload;  // JSON text of the result, or the error text
 
     static Reply value(std::string json) { return {true, std::move(json)}; }
     static Reply error(std::string text) { return {false, std::move(text)}; }

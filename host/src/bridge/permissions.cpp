@@ -6,43 +6,120 @@ namespace {
 
 // Read-only window queries and the shell's internal maximise toggle.
 constexpr const char* kWindowReads[] = {
-    "available_monitors", "current_monitor", "primary_monitor", "monitor_from_point",
-    "cursor_position", "get_all_windows", "inner_position", "outer_position", "inner_size",
-    "outer_size", "scale_factor", "theme", "title", "is_always_on_top", "is_closable",
-    "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable",
-    "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible",
+    "available_monitors",
+    "current_monitor",
+    "primary_monitor",
+    "monitor_from_point",
+    "cursor_position",
+    "get_all_windows",
+    "inner_position",
+    "outer_position",
+    "inner_size",
+    "outer_size",
+    "scale_factor",
+    "theme",
+    "title",
+    "is_always_on_top",
+    "is_closable",
+    "is_decorated",
+    "is_enabled",
+    "is_focused",
+    "is_fullscreen",
+    "is_maximizable",
+    "is_maximized",
+    "is_minimizable",
+    "is_minimized",
+    "is_resizable",
+    "is_visible",
     "internal_toggle_maximize",
 };
 
 // Window operations the shell has but the kiosk never grants.
 constexpr const char* kWindowWrites[] = {
-    "close", "destroy", "set_fullscreen", "set_decorations", "set_resizable",
-    "set_always_on_top", "set_always_on_bottom", "set_size", "set_min_size", "set_max_size",
-    "set_position", "set_title", "set_focus", "set_icon", "set_skip_taskbar",
-    "set_cursor_visible", "set_content_protected", "center", "maximize", "unmaximize",
-    "minimize", "unminimize", "show", "hide", "start_dragging", "set_enabled",
+    "close",
+    "destroy",
+    "set_fullscreen",
+    "set_decorations",
+    "set_resizable",
+    "set_always_on_top",
+    "set_always_on_bottom",
+    "set_size",
+    "set_min_size",
+    "set_max_size",
+    "set_position",
+    "set_title",
+    "set_focus",
+    "set_icon",
+    "set_skip_taskbar",
+    "set_cursor_visible",
+    "set_content_protected",
+    "center",
+    "maximize",
+    "unmaximize",
+    "minimize",
+    "unminimize",
+    "show",
+    "hide",
+    "start_dragging",
+    "set_enabled",
 };
 
 constexpr const char* kGranted[] = {
-    "app:version", "app:name", "app:identifier", "app:bundle_type", "app:shell_version",
-    "app:register_listener", "app:remove_listener",
-    "event:emit", "event:emit_to", "event:listen", "event:unlisten",
-    "webview:get_all_webviews", "webview:webview_position", "webview:webview_size",
+    "app:version",
+    "app:name",
+    "app:identifier",
+    "app:bundle_type",
+    "app:shell_version",
+    "app:register_listener",
+    "app:remove_listener",
+    "event:emit",
+    "event:emit_to",
+    "event:listen",
+    "event:unlisten",
+    "webview:get_all_webviews",
+    "webview:webview_position",
+    "webview:webview_size",
     "webview:internal_toggle_devtools",
-    "image:new", "image:from_bytes", "image:from_path", "image:rgba", "image:size",
-    "menu:new", "menu:items", "menu:get", "tray:new", "tray:get_by_id",
-    "path:resolve_directory", "path:resolve", "path:normalize", "path:join", "path:dirname",
-    "path:extname", "path:basename", "path:is_absolute",
+    "image:new",
+    "image:from_bytes",
+    "image:from_path",
+    "image:rgba",
+    "image:size",
+    "menu:new",
+    "menu:items",
+    "menu:get",
+    "tray:new",
+    "tray:get_by_id",
+    "path:resolve_directory",
+    "path:resolve",
+    "path:normalize",
+    "path:join",
+    "path:dirname",
+    "path:extname",
+    "path:basename",
+    "path:is_absolute",
     "resources:close",
-    "process:exit", "process:restart",
-    "updater:check", "updater:download_and_install",
+    "process:exit",
+    "process:restart",
+    "updater:check",
+    "updater:download_and_install",
 };
 
 constexpr const char* kRefused[] = {
-    "webview:create_webview", "webview:set_webview_size", "webview:set_webview_position",
-    "webview:webview_close", "webview:set_webview_zoom", "webview:print",
-    "menu:popup", "menu:set_as_app_menu", "tray:set_icon", "tray:remove_by_id",
-    "app:set_theme", "app:app_hide", "app:app_show", "app:set_dock_visibility",
+    "webview:create_webview",
+    "webview:set_webview_size",
+    "webview:set_webview_position",
+    "webview:webview_close",
+    "webview:set_webview_zoom",
+    "webview:print",
+    "menu:popup",
+    "menu:set_as_app_menu",
+    "tray:set_icon",
+    "tray:remove_by_id",
+    "app:set_theme",
+    "app:app_hide",
+    "app:app_show",
+    "app:set_dock_visibility",
 };
 
 }  // namespace
@@ -75,10 +152,14 @@ bool grant_device_request(DeviceRequest request, std::string_view page_origin, s
 
 std::string_view describe(DeviceRequest request) {
     switch (request) {
-        case DeviceRequest::Camera: return "camera";
-        case DeviceRequest::DeviceList: return "device list";
-        case DeviceRequest::Position: return "position";
-        case DeviceRequest::Other: break;
+        case DeviceRequest::Camera:
+            return "camera";
+        case DeviceRequest::DeviceList:
+            return "device list";
+        case DeviceRequest::Position:
+            return "position";
+        case DeviceRequest::Other:
+            break;
     }
     return "other";
 }

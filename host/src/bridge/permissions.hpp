@@ -23,7 +23,7 @@ struct Capability {
     std::string identifier;
     std::set<std::string, std::less<>> windows;
     std::set<std::string, std::less<>> origins;
-    std::set<std::string, std::less<>> operations;   // granted "family:operation" names
+    std::set<std::string, std::less<>> operations;  // granted "family:operation" names
 };
 
 // The one capability of the kiosk: the window `main`, pages of the app origin.
@@ -33,7 +33,7 @@ enum class Verdict { Allowed, NotFound, Denied };
 
 struct Decision {
     Verdict verdict;
-    std::string reason;   // for NotFound and Denied: the error text for the page
+    std::string reason;  // for NotFound and Denied: the error text for the page
 };
 
 class PermissionCheck {

@@ -23,7 +23,7 @@ struct WindowConfig {
     std::string label = "main";
     std::string start_page = "index.html";
     std::string title = "Vestora AI Kiosk";
-    double width = 800;   // initial inner size, logical pixels
+    double width = 800;  // initial inner size, logical pixels
     double height = 600;
     bool centered = true;
     bool fullscreen = true;

@@ -31,16 +31,21 @@ std::string describe(const WindowOp& op) {
     using K = WindowOp::Kind;
     const char* flag = op.flag ? "true" : "false";
     switch (op.kind) {
-        case K::SetFullscreen: return std::string("set_fullscreen(") + flag + ")";
-        case K::SetDecorations: return std::string("set_decorations(") + flag + ")";
-        case K::SetResizable: return std::string("set_resizable(") + flag + ")";
-        case K::SetAlwaysOnTop: return std::string("set_always_on_top(") + flag + ")";
+        case K::SetFullscreen:
+            return std::string("set_fullscreen(") + flag + ")";
+        case K::SetDecorations:
+            return std::string("set_decorations(") + flag + ")";
+        case K::SetResizable:
+            return std::string("set_resizable(") + flag + ")";
+        case K::SetAlwaysOnTop:
+            return std::string("set_always_on_top(") + flag + ")";
         case K::SetInnerSize: {
             char buf[96];
             std::snprintf(buf, sizeof buf, "set_inner_size(%g x %g)", op.size.width, op.size.height);
             return buf;
         }
-        case K::Center: return "center()";
+        case K::Center:
+            return "center()";
     }
     return "unknown";
 }

@@ -11,8 +11,8 @@ namespace vestora {
 
 struct MonitorInfo {
     std::string name;
-    int32_t x = 0, y = 0;         // physical position
-    uint32_t width = 0;           // physical pixels
+    int32_t x = 0, y = 0;  // physical position
+    uint32_t width = 0;    // physical pixels
     uint32_t height = 0;
     double scale_factor = 1.0;
 };
@@ -26,8 +26,8 @@ struct LogicalSize {
 struct WindowOp {
     enum class Kind { SetFullscreen, SetDecorations, SetResizable, SetAlwaysOnTop, SetInnerSize, Center };
     Kind kind;
-    bool flag = false;        // for the setters of a flag
-    LogicalSize size{};       // for SetInnerSize
+    bool flag = false;   // for the setters of a flag
+    LogicalSize size{};  // for SetInnerSize
     bool operator==(const WindowOp&) const = default;
 };
 

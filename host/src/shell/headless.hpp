@@ -15,10 +15,17 @@ public:
         return std::optional<MonitorInfo>{};
     }
     Status register_extension(std::unique_ptr<Extension> extension) override;
-    void exit(int code) override { outcome_ = {code, false}; requested_ = true; }
-    void restart() override { outcome_ = {0, true}; requested_ = true; }
+    void exit(int code) override {
+        outcome_ = {code, false};
+        requested_ = true;
+    }
+    void restart() override {
+        outcome_ = {0, true};
+        requested_ = true;
+    }
 
-    bridge::Reply run(std::string_view operation, std::string_view args_json, bridge::ArgDecoder& args) override;
+    bridge::Reply run(std::string_view operation, std::string_view args_json,
+                      bridge::ArgDecoder& args) override;
 
     // Whether an exit or restart was asked for, and which.
     bool process_end_requested() const { return requested_; }

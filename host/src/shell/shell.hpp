@@ -38,7 +38,8 @@ class Extension {
 public:
     virtual ~Extension() = default;
     virtual std::string_view family() const = 0;
-    virtual bridge::Reply run(std::string_view operation, std::string_view args_json, bridge::ArgDecoder& args) = 0;
+    virtual bridge::Reply run(std::string_view operation, std::string_view args_json,
+                              bridge::ArgDecoder& args) = 0;
 };
 
 // The application handle the start-up hook and the extensions receive.

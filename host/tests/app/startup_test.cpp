@@ -14,7 +14,9 @@ public:
         if (fail_on_op-- == 0) return Status::failure("window operation refused");
         return {};
     }
-    shell::Window* window(std::string_view label) override { return has_window && label == label_ ? this : nullptr; }
+    shell::Window* window(std::string_view label) override {
+        return has_window && label == label_ ? this : nullptr;
+    }
     std::variant<std::optional<MonitorInfo>, std::string> primary_monitor() override {
         if (!monitor_error.empty()) return monitor_error;
         return monitor;

@@ -26,8 +26,9 @@ protected:
 };
 
 TEST_F(BridgeTest, GrantedShellOperationsReachTheShell) {
-    for (const char* op : {"window:inner_size", "window:primary_monitor", "window:is_fullscreen", "process:exit",
-                           "process:restart", "event:listen", "updater:check", "window:internal_toggle_maximize"}) {
+    for (const char* op :
+         {"window:inner_size", "window:primary_monitor", "window:is_fullscreen", "process:exit",
+          "process:restart", "event:listen", "updater:check", "window:internal_toggle_maximize"}) {
         Reply r = bridge.handle(op, "{}", page);
         EXPECT_TRUE(r.ok) << op << ": " << r.payload;
     }
@@ -35,8 +36,9 @@ TEST_F(BridgeTest, GrantedShellOperationsReachTheShell) {
 }
 
 TEST_F(BridgeTest, RefusedOperationsNeverReachTheShell) {
-    for (const char* op : {"window:set_fullscreen", "window:set_decorations", "window:set_size", "window:close",
-                           "window:destroy", "window:set_always_on_top", "window:hide", "webview:webview_close"}) {
+    for (const char* op :
+         {"window:set_fullscreen", "window:set_decorations", "window:set_size", "window:close",
+          "window:destroy", "window:set_always_on_top", "window:hide", "webview:webview_close"}) {
         Reply r = bridge.handle(op, "{\"value\":true}", page);
         EXPECT_FALSE(r.ok) << op;
         EXPECT_NE(r.payload.find("not allowed"), std::string::npos) << r.payload;
@@ -73,18 +75,22 @@ TEST_F(BridgeTest, AppFactsComeFromTheConfiguration) {
 }
 
 TEST_F(BridgeTest, ProgramCommandsRunThroughTheDispatcher) {
-    Reply jpeg = bridge.handle("compress_to_jpeg_base64",
-                               R"({"pixels":[255,0,0,255,0,0,255,255],"width":2,"height":1,"quality":80})", page);
+    Reply jpeg =
+        bridge.handle("compress_to_jpeg_base64",
+                      R"({"pixels":[255,0,0,255,0,0,255,255],"width":2,"height":1,"quality":80})", page);
     ASSERT_TRUE(jpeg.ok) << jpeg.payload;
     EXPECT_EQ(jpeg.payload.rfind("\"data:image/jpeg;base64,/9j/", 0), 0u) << jpeg.payload;
 
-    Reply bad = bridge.handle("compress_to_jpeg_base64", R"({"pixels":[],"width":1,"height":1,"quality":-1})", page);
+    Reply bad =
+        bridge.handle("compress_to_jpeg_base64", R"({"pixels":[],"width":1,"height":1,"quality":-1})", page);
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.payload,
-              "invalid args `quality` for command `compress_to_jpeg_base64`: expected an integer between 0 and 255, "
+              "invalid args `quality` for command `compress_to_jpeg_base64`: expected an integer between 0 "
+              "and 255, "
               "found -1");
 
-    Reply encoder = bridge.handle("compress_to_jpeg_base64", R"({"pixels":[],"width":1,"height":1,"quality":5})", page);
+    Reply encoder =
+        bridge.handle("compress_to_jpeg_base64", R"({"pixels":[],"width":1,"height":1,"quality":5})", page);
     EXPECT_FALSE(encoder.ok);
     EXPECT_EQ(encoder.payload.rfind("Failed to encode JPEG: Image data too small", 0), 0u) << encoder.payload;
 }
@@ -112,7 +118,8 @@ TEST(ParseCall, SplitsCommandAndArguments) {
         EXPECT_EQ(std::get<CallText>(r).command, c.cmd);
         EXPECT_EQ(std::get<CallText>(r).args_json, c.args);
     }
-    for (const char* bad : {"", "[]", "{", R"({"args":{}})", R"({"cmd":5})", R"({"cmd":"x"} trailing)", "nul"}) {
+    for (const char* bad :
+         {"", "[]", "{", R"({"args":{}})", R"({"cmd":5})", R"({"cmd":"x"} trailing)", "nul"}) {
         auto r = parse_call(bad);
         ASSERT_TRUE(std::holds_alternative<std::string>(r)) << bad;
         EXPECT_EQ(std::get<std::string>(r).rfind("malformed call", 0), 0u);

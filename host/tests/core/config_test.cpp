@@ -7,15 +7,16 @@ namespace {
 
 TEST(Config, PolicyHasTheDirectivesInOrderWithTheApiOrigin) {
     const AppConfig c = make_app_config("https://api.example.test/graphql", "https://code.example.test");
-    EXPECT_EQ(serialize_csp(c.csp),
-              "default-src 'self' ipc: http://ipc.localhost; "
-              "img-src 'self' https: data:; "
-              "media-src 'self' https: data: blob:; "
-              "script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' blob:; "
-              "worker-src 'self' blob:; "
-              "style-src 'self' 'unsafe-inline'; "
-              "connect-src 'self' ipc: http://ipc.localhost https://api.example.test https://code.example.test "
-              "ws://localhost:5000 http://localhost:5000");
+    EXPECT_EQ(
+        serialize_csp(c.csp),
+        "default-src 'self' ipc: http://ipc.localhost; "
+        "img-src 'self' https: data:; "
+        "media-src 'self' https: data: blob:; "
+        "script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' blob:; "
+        "worker-src 'self' blob:; "
+        "style-src 'self' 'unsafe-inline'; "
+        "connect-src 'self' ipc: http://ipc.localhost https://api.example.test https://code.example.test "
+        "ws://localhost:5000 http://localhost:5000");
 }
 
 TEST(Config, OriginOfUrls) {

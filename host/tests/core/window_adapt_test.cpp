@@ -22,8 +22,10 @@ TEST(WindowAdapt, LandscapeMonitorGetsCentredPortraitWindow) {
 }
 
 TEST(WindowAdapt, PortraitAndSquareMonitorsKeepFullScreenOnTop) {
-    const std::vector<WindowOp> kiosk = {
-        {K::SetDecorations, false}, {K::SetResizable, false}, {K::SetAlwaysOnTop, true}, {K::SetFullscreen, true}};
+    const std::vector<WindowOp> kiosk = {{K::SetDecorations, false},
+                                         {K::SetResizable, false},
+                                         {K::SetAlwaysOnTop, true},
+                                         {K::SetFullscreen, true}};
     struct Case {
         uint32_t w, h;
         double scale;

@@ -1,23 +1,21 @@
 #include "shell/webkitgtk/webkitgtk_shell.hpp"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
-
-#include <gdk/gdkx.h>
 // Xlib defines Status as a macro; the shell has a type of that name.
 #undef Status
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <map>
 #include <memory>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "archive/serve.hpp"
 #include "shell/bridge_script.hpp"
@@ -80,8 +78,8 @@ private:
 // the full-screen request: cover the monitor ourselves.
 void cover_monitor_without_window_manager(GtkWindow* window) {
     GdkScreen* screen = gtk_window_get_screen(window);
-    if (!GDK_IS_X11_SCREEN(screen) ||
-        gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN")))
+    if (!GDK_IS_X11_SCREEN(screen) || gdk_x11_screen_supports_net_wm_hint(
+                                          screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN")))
         return;
     GdkDisplay* display = gdk_screen_get_display(screen);
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
@@ -107,8 +105,12 @@ Status GtkKioskWindow::apply(const WindowOp& op) {
             }
             fullscreen = op.flag;
             break;
-        case K::SetDecorations: gtk_window_set_decorated(window_, op.flag); break;
-        case K::SetResizable: gtk_window_set_resizable(window_, op.flag); break;
+        case K::SetDecorations:
+            gtk_window_set_decorated(window_, op.flag);
+            break;
+        case K::SetResizable:
+            gtk_window_set_resizable(window_, op.flag);
+            break;
         case K::SetAlwaysOnTop:
             gtk_window_set_keep_above(window_, op.flag);
             keep_above = op.flag;
@@ -159,15 +161,18 @@ public:
     void restart() override;
 
     // ShellHost
-    bridge::Reply run(std::string_view operation, std::string_view args_json, bridge::ArgDecoder& args) override;
+    bridge::Reply run(std::string_view operation, std::string_view args_json,
+                      bridge::ArgDecoder& args) override;
 
 private:
     static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
     static void on_ipc_scheme(WebKitURISchemeRequest* request, gpointer self);
-    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                      gpointer self);
-    static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
-    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer);
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                                      WebKitScriptMessageReply* reply, gpointer self);
+    static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                          gpointer self);
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                          gpointer);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
@@ -195,7 +200,8 @@ GtkShell::GtkShell(const AppContext& context, const RunOptions& options)
     : context_(context),
       options_(options),
       server_(*context.archive, context.config.csp, context.config.origin) {
-    bridge_ = std::make_unique<bridge::Bridge>(context.config, bridge::PermissionCheck(context.capabilities), *this);
+    bridge_ = std::make_unique<bridge::Bridge>(context.config, bridge::PermissionCheck(context.capabilities),
+                                               *this);
 }
 
 GtkShell::~GtkShell() {
@@ -211,15 +217,16 @@ bool GtkShell::create() {
     // restarts and updates.
     gchar* data_dir = g_build_filename(g_get_user_data_dir(), cfg.identifier.c_str(), nullptr);
     gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), cfg.identifier.c_str(), nullptr);
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
-                                                                      "base-cache-directory", cache_dir, nullptr);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
     g_free(data_dir);
     g_free(cache_dir);
     web_context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
 
     webkit_web_context_register_uri_scheme(web_context_, cfg.scheme.c_str(), on_app_scheme, this, nullptr);
-    webkit_web_context_register_uri_scheme(web_context_, cfg.ipc_scheme.c_str(), on_ipc_scheme, this, nullptr);
+    webkit_web_context_register_uri_scheme(web_context_, cfg.ipc_scheme.c_str(), on_ipc_scheme, this,
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
     for (const std::string* scheme : {&cfg.scheme, &cfg.ipc_scheme}) {
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme->c_str());
@@ -256,22 +263,21 @@ bool GtkShell::create() {
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "vestora", nullptr);
-    g_signal_connect(content, "script-message-with-reply-received::vestora", G_CALLBACK(on_script_message), this);
+    g_signal_connect(content, "script-message-with-reply-received::vestora", G_CALLBACK(on_script_message),
+                     this);
     WebKitUserScript* script =
         webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
-    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-                                         "web-context", web_context_,
-                                         "settings", settings,
-                                         "user-content-manager", content,
-                                         "website-policies", policies,
-                                         "is-controlled-by-automation", options_.automation ? TRUE : FALSE,
-                                         nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings",
+                                         settings, "user-content-manager", content, "website-policies",
+                                         policies, "is-controlled-by-automation",
+                                         options_.automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_object_unref(content);
     g_object_unref(policies);
@@ -289,7 +295,8 @@ bool GtkShell::create() {
     const WindowConfig& wc = cfg.window;
     GtkWidget* gtk_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(gtk_window), wc.title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(gtk_window), static_cast<int>(wc.width), static_cast<int>(wc.height));
+    gtk_window_set_default_size(GTK_WINDOW(gtk_window), static_cast<int>(wc.width),
+                                static_cast<int>(wc.height));
     if (wc.centered) gtk_window_set_position(GTK_WINDOW(gtk_window), GTK_WIN_POS_CENTER);
     gtk_window_set_decorated(GTK_WINDOW(gtk_window), wc.decorations);
     gtk_window_set_resizable(GTK_WINDOW(gtk_window), wc.resizable);
@@ -332,7 +339,8 @@ std::variant<std::optional<MonitorInfo>, std::string> GtkShell::primary_monitor(
 
 Status GtkShell::register_extension(std::unique_ptr<Extension> extension) {
     std::string family(extension->family());
-    if (extensions_.contains(family)) return Status::failure("extension " + family + " is already registered");
+    if (extensions_.contains(family))
+        return Status::failure("extension " + family + " is already registered");
     extensions_.emplace(std::move(family), std::move(extension));
     return {};
 }
@@ -358,15 +366,16 @@ bridge::Sender GtkShell::sender_of_view(WebKitWebView* view) const {
 void GtkShell::on_app_scheme(WebKitURISchemeRequest* request, gpointer p) {
     auto* self = static_cast<GtkShell*>(p);
     const char* method = webkit_uri_scheme_request_get_http_method(request);
-    archive::Response response = self->server_.serve(webkit_uri_scheme_request_get_uri(request), method ? method : "GET");
+    archive::Response response =
+        self->server_.serve(webkit_uri_scheme_request_get_uri(request), method ? method : "GET");
 
     // The body stays owned by the server's shared buffer until the engine is done with it.
     auto* keep = new std::shared_ptr<const std::vector<uint8_t>>(response.body);
     const void* data = response.body ? response.body->data() : nullptr;
     const gsize size = response.body ? response.body->size() : 0;
-    GBytes* bytes = g_bytes_new_with_free_func(data, size, [](gpointer k) {
-        delete static_cast<std::shared_ptr<const std::vector<uint8_t>>*>(k);
-    }, keep);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        data, size, [](gpointer k) { delete static_cast<std::shared_ptr<const std::vector<uint8_t>>*>(k); },
+        keep);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
 
@@ -387,7 +396,8 @@ void GtkShell::on_app_scheme(WebKitURISchemeRequest* request, gpointer p) {
 
 namespace {
 
-void finish_ipc(WebKitURISchemeRequest* request, const std::string& origin, const std::string& body, guint status) {
+void finish_ipc(WebKitURISchemeRequest* request, const std::string& origin, const std::string& body,
+                guint status) {
     GBytes* bytes = g_bytes_new(body.data(), body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
@@ -426,7 +436,8 @@ void GtkShell::on_ipc_scheme(WebKitURISchemeRequest* request, gpointer p) {
     const std::string& origin = self->context_.config.origin;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (!method || g_strcmp0(method, "POST") != 0) {
-        finish_ipc(request, origin, bridge::Reply::error("bridge calls must be POST requests").envelope(), 405);
+        finish_ipc(request, origin, bridge::Reply::error("bridge calls must be POST requests").envelope(),
+                   405);
         return;
     }
     bridge::Sender sender = self->sender_of_view(webkit_uri_scheme_request_get_web_view(request));
@@ -448,8 +459,8 @@ void GtkShell::on_ipc_scheme(WebKitURISchemeRequest* request, gpointer p) {
     finish_ipc(request, origin, reply.envelope(), 200);
 }
 
-gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                     gpointer p) {
+gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* message,
+                                     WebKitScriptMessageReply* reply, gpointer p) {
     auto* self = static_cast<GtkShell*>(p);
     JSCContext* js = jsc_value_get_context(message);
     bridge::Reply answer;
@@ -477,10 +488,10 @@ gboolean GtkShell::on_permission_request(WebKitWebView* view, WebKitPermissionRe
     const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
     const std::string origin = uri ? origin_of(uri) : "";
     using bridge::DeviceRequest;
-    const DeviceRequest kind = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)      ? DeviceRequest::Camera
-                               : WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)   ? DeviceRequest::DeviceList
-                               : WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)   ? DeviceRequest::Position
-                                                                                     : DeviceRequest::Other;
+    const DeviceRequest kind = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)    ? DeviceRequest::Camera
+                               : WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request) ? DeviceRequest::DeviceList
+                               : WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request) ? DeviceRequest::Position
+                                                                                   : DeviceRequest::Other;
     const bool grant = bridge::grant_device_request(kind, origin, self->context_.config.origin);
     std::fprintf(stderr, "[Permission] %s for %s: %s\n", std::string(bridge::describe(kind)).c_str(),
                  origin.empty() ? "(no page)" : origin.c_str(), grant ? "granted" : "denied");
@@ -488,7 +499,8 @@ gboolean GtkShell::on_permission_request(WebKitWebView* view, WebKitPermissionRe
     return TRUE;
 }
 
-void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                         gpointer) {
     // A kiosk must not sit on a dead page: start the interface again.
     std::fprintf(stderr, "vestora-kiosk: web process ended (%s); reloading\n",
                  reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "terminated");
@@ -509,9 +521,11 @@ WebKitWebView* GtkShell::on_automation_create_view(WebKitAutomationSession*, gpo
     return static_cast<GtkShell*>(p)->view_;
 }
 
-bridge::Reply GtkShell::run(std::string_view operation, std::string_view args_json, bridge::ArgDecoder& args) {
+bridge::Reply GtkShell::run(std::string_view operation, std::string_view args_json,
+                            bridge::ArgDecoder& args) {
     const auto family = operation.substr(0, operation.find(':'));
-    if (auto it = extensions_.find(family); it != extensions_.end()) return it->second->run(operation, args_json, args);
+    if (auto it = extensions_.find(family); it != extensions_.end())
+        return it->second->run(operation, args_json, args);
     if (family == "window") return window_query(operation, args_json);
     if (family == "event") return event_operation(operation, args_json);
     if (operation == "webview:get_all_webviews")
@@ -540,7 +554,8 @@ bridge::Reply GtkShell::window_query(std::string_view op, std::string_view) {
         return bridge::Reply::value(json{{"x", x * scale}, {"y", y * scale}}.dump());
     }
     if (name == "scale_factor") return bridge::Reply::value(std::to_string(scale));
-    if (name == "title") return bridge::Reply::value(json_string(gtk_window_get_title(w) ? gtk_window_get_title(w) : ""));
+    if (name == "title")
+        return bridge::Reply::value(json_string(gtk_window_get_title(w) ? gtk_window_get_title(w) : ""));
     if (name == "theme") return bridge::Reply::value("\"light\"");
     if (name == "is_fullscreen") return flag((state & GDK_WINDOW_STATE_FULLSCREEN) || window_->fullscreen);
     if (name == "is_decorated") return flag(gtk_window_get_decorated(w));
@@ -554,8 +569,9 @@ bridge::Reply GtkShell::window_query(std::string_view op, std::string_view) {
     if (name == "get_all_windows") return bridge::Reply::value(json::array({window_->label()}).dump());
     GdkDisplay* display = gtk_widget_get_display(widget);
     if (name == "primary_monitor" || name == "current_monitor") {
-        GdkMonitor* m = name == "primary_monitor" || !gdk_window ? gdk_display_get_primary_monitor(display)
-                                                                 : gdk_display_get_monitor_at_window(display, gdk_window);
+        GdkMonitor* m = name == "primary_monitor" || !gdk_window
+                            ? gdk_display_get_primary_monitor(display)
+                            : gdk_display_get_monitor_at_window(display, gdk_window);
         return bridge::Reply::value(m ? monitor_json(m).dump() : "null");
     }
     if (name == "available_monitors") {
@@ -573,7 +589,8 @@ bridge::Reply GtkShell::window_query(std::string_view op, std::string_view) {
 
 bridge::Reply GtkShell::event_operation(std::string_view op, std::string_view args_json) {
     json args = json::parse(args_json, nullptr, false);
-    if (args.is_discarded() || !args.is_object()) return bridge::Reply::error(std::string(op) + ": expected an object");
+    if (args.is_discarded() || !args.is_object())
+        return bridge::Reply::error(std::string(op) + ": expected an object");
     auto event = args.find("event");
     if (event == args.end() || !event->is_string())
         return bridge::Reply::error(bridge::invalid_args(op, "event", "expected a string"));
@@ -590,10 +607,11 @@ bridge::Reply GtkShell::event_operation(std::string_view op, std::string_view ar
 
 void GtkShell::deliver_event(const std::string& event, const json& payload) {
     if (!view_ || !listened_events_.contains(event)) return;
-    const std::string script = "window.__VESTORA_HOST__ && window.__VESTORA_HOST__.deliver(" + json_string(event) +
-                               ", " + payload.dump(-1, ' ', false, json::error_handler_t::replace) + ");";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    const std::string script = "window.__VESTORA_HOST__ && window.__VESTORA_HOST__.deliver(" +
+                               json_string(event) + ", " +
+                               payload.dump(-1, ' ', false, json::error_handler_t::replace) + ");";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
 }
 
 // A restarted kiosk replaced its own process image: the engine processes of
@@ -612,9 +630,9 @@ void adopt_inherited_children() {
             const char* end = std::strrchr(stat, ')');
             long parent = 0;
             if (end && std::sscanf(end + 1, " %*c %ld", &parent) == 1 && parent == self) {
-                g_child_watch_add(static_cast<GPid>(std::atol(name)), [](GPid pid, gint, gpointer) {
-                    g_spawn_close_pid(pid);
-                }, nullptr);
+                g_child_watch_add(
+                    static_cast<GPid>(std::atol(name)),
+                    [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
             }
         }
         g_free(stat);
