@@ -1,5 +1,5 @@
 // The real kiosk window under its own Xvfb, driven through WebKitWebDriver.
-import { existsSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { WebDriver, waitFor } from './webdriver.mjs';
@@ -104,5 +104,6 @@ export class KioskWindow {
     await this.close();
     await stop(this.webdriver);
     await stop(this.xvfb);
+    rmSync(this.profile, { recursive: true, force: true });
   }
 }
