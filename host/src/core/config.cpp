@@ -33,10 +33,18 @@ AppConfig make_app_config(std::string_view api_url, std::string_view code_host_o
     if (auto api = origin_of(api_url); !api.empty()) connect.push_back(api);
     if (!code_host_origin.empty()) connect.emplace_back(code_host_origin);
     connect.insert(connect.end(), {"ws://localhost:5000", "http://localhost:5000"});
+    std::vector<std::string> img = {"'self'", "https:", "data:"};
+    std::vector<std::string> media = {"'self'", "https:", "data:", "blob:"};
+    // A back end on plain http (the reference server on this machine) stores
+    // the pictures and videos the kiosk shows: "https:" does not cover it.
+    if (auto api = origin_of(api_url); api.starts_with("http://")) {
+        img.push_back(api);
+        media.push_back(api);
+    }
     c.csp = {
         {"default-src", {"'self'", ipc, ipc_http}},
-        {"img-src", {"'self'", "https:", "data:"}},
-        {"media-src", {"'self'", "https:", "data:", "blob:"}},
+        {"img-src", std::move(img)},
+        {"media-src", std::move(media)},
         {"script-src", {"'self'", "'unsafe-eval'", "'wasm-unsafe-eval'", "blob:"}},
         {"worker-src", {"'self'", "blob:"}},
         {"style-src", {"'self'", "'unsafe-inline'"}},

@@ -19,6 +19,14 @@ TEST(Config, PolicyHasTheDirectivesInOrderWithTheApiOrigin) {
         "ws://localhost:5000 http://localhost:5000");
 }
 
+TEST(Config, APlainHttpBackEndMayAlsoServePicturesAndVideos) {
+    const AppConfig c = make_app_config("http://127.0.0.1:4000/graphql", "");
+    const std::string policy = serialize_csp(c.csp);
+    EXPECT_NE(policy.find("img-src 'self' https: data: http://127.0.0.1:4000;"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("media-src 'self' https: data: blob: http://127.0.0.1:4000;"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("connect-src 'self' ipc: http://ipc.localhost http://127.0.0.1:4000 "), std::string::npos);
+}
+
 TEST(Config, OriginOfUrls) {
     const std::pair<const char*, const char*> cases[] = {
         {"https://api.example.test/graphql", "https://api.example.test"},
