@@ -13,7 +13,7 @@ apt_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth x11-utils imagemagick dbus dbus-x11 at-spi2-core
-  chromium ffmpeg
+  chromium ffmpeg python3
 )
 
 missing=()
@@ -38,7 +38,7 @@ if ((node_major < 20)); then
 fi
 
 # npm ci when node_modules is missing or older than the lock file.
-for project in kiosk e2e; do
+for project in kiosk e2e server; do
   dir="$root/$project"
   [[ -f "$dir/package-lock.json" ]] || continue
   stamp="$dir/node_modules/.vestora-installed"

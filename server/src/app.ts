@@ -1,0 +1,38 @@
+import { Accounts, seedDemo } from './accounts.ts';
+import { AuthSessions } from './authSessions.ts';
+import type { Config } from './config.ts';
+import { openDatabase, type Db } from './db.ts';
+import { Devices } from './devices.ts';
+import { Releases } from './releases.ts';
+import { AttemptLimiter } from './security.ts';
+
+/** Everything a request handler needs: configuration, storage and the services over it. */
+export interface App {
+  config: Config;
+  db: Db;
+  accounts: Accounts;
+  devices: Devices;
+  authSessions: AuthSessions;
+  releases: Releases;
+  /** Failed sign-ins per account and address (GraphQL Login and the admin sign-in). */
+  loginLimiter: AttemptLimiter;
+  /** QR sign-in sessions created per address (anyone may create one, so their number is bounded). */
+  qrCreateLimiter: AttemptLimiter;
+}
+
+export async function createApp(config: Config): Promise<App> {
+  const db = openDatabase(config.dataDir);
+  const accounts = new Accounts(db, config.tokenTtlMs);
+  const app: App = {
+    config,
+    db,
+    accounts,
+    devices: new Devices(db),
+    authSessions: new AuthSessions(db, config.qrSessionTtlMs),
+    releases: new Releases(db),
+    loginLimiter: new AttemptLimiter(config.loginMaxAttempts, config.loginWindowMs),
+    qrCreateLimiter: new AttemptLimiter(30, 60_000),
+  };
+  await seedDemo(accounts, config.demoEmail, config.demoPassword, config.log);
+  return app;
+}

@@ -1,0 +1,131 @@
+import http from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { createYoga } from 'graphql-yoga';
+import { handleAdmin } from './admin/pages.ts';
+import { BodyTooLargeError, readBody } from './body.ts';
+import { createApp, type App } from './app.ts';
+import type { Config } from './config.ts';
+import { buildSchema, type RequestContext } from './graphql/schema.ts';
+
+export interface RunningServer {
+  app: App;
+  server: http.Server;
+  url: string;
+  close(): Promise<void>;
+}
+
+function originAllowed(origin: string, allowed: string[]): boolean {
+  return allowed.some((pattern) => {
+    if (pattern === origin) return true;
+    if (pattern.endsWith(':*')) {
+      const prefix = pattern.slice(0, -1);
+      return origin.startsWith(prefix) && /^\d{1,5}$/.test(origin.slice(prefix.length));
+    }
+    return false;
+  });
+}
+
+function sendJson(res: http.ServerResponse, status: number, body: unknown, headers: Record<string, string> = {}) {
+  res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', ...headers });
+  res.end(JSON.stringify(body));
+}
+
+export async function startServer(config: Config): Promise<RunningServer> {
+  const app = await createApp(config);
+  const yoga = createYoga<{ remoteAddress: string | null }, RequestContext>({
+    schema: buildSchema(),
+    graphqlEndpoint: '/graphql',
+    landingPage: false,
+    graphiql: false,
+    cors: false,
+    logging: false,
+    // Unexpected failures reach the client as "Unexpected error." without details.
+    maskedErrors: { isDev: false },
+    context: ({ remoteAddress }) => ({ app, remoteAddress }) as Partial<RequestContext> as RequestContext,
+  });
+
+  const handleGraphql = async (req: http.IncomingMessage, res: http.ServerResponse, url: URL) => {
+    const origin = req.headers.origin;
+    const cors: Record<string, string> = {};
+    if (origin && originAllowed(origin, config.corsOrigins)) {
+      cors['Access-Control-Allow-Origin'] = origin;
+      cors['Vary'] = 'Origin';
+    }
+    if (req.method === 'OPTIONS') {
+      if (cors['Access-Control-Allow-Origin']) {
+        cors['Access-Control-Allow-Methods'] = 'POST, GET, OPTIONS';
+        cors['Access-Control-Allow-Headers'] = 'Content-Type, Accept, Authorization';
+        cors['Access-Control-Max-Age'] = '600';
+      }
+      res.writeHead(204, cors);
+      res.end();
+      return;
+    }
+    let body: Buffer | undefined;
+    if (req.method === 'POST') {
+      try {
+        body = await readBody(req, config.bodyLimitBytes);
+      } catch (error) {
+        if (error instanceof BodyTooLargeError) {
+          if (!res.destroyed) sendJson(res, 413, { errors: [{ message: error.message }] }, { ...cors, Connection: 'close' });
+          return;
+        }
+        throw error;
+      }
+    }
+    const headers = new Headers();
+    for (const [name, value] of Object.entries(req.headers)) {
+      if (value === undefined) continue;
+      for (const v of Array.isArray(value) ? value : [value]) headers.append(name, v);
+    }
+    const response = await yoga.fetch(
+      url.toString(),
+      { method: req.method, headers, body: body && body.length ? new Uint8Array(body) : body ? '' : undefined },
+      { remoteAddress: req.socket.remoteAddress ?? null },
+    );
+    const out: Record<string, string> = { ...cors };
+    response.headers.forEach((value, name) => {
+      out[name] = value;
+    });
+    const payload = Buffer.from(await response.arrayBuffer());
+    out['content-length'] = String(payload.length);
+    res.writeHead(response.status, out);
+    res.end(payload);
+  };
+
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url ?? '/', 'http://localhost');
+    const route = url.pathname === '/graphql'
+      ? handleGraphql(req, res, url)
+      : url.pathname === '/admin' || url.pathname.startsWith('/admin/')
+        ? handleAdmin(app, req, res, url)
+        : Promise.resolve(sendJson(res, 404, { error: 'NOT_FOUND' }));
+    route.catch((error: unknown) => {
+      config.log(`[server] request failed: ${error instanceof Error ? error.message : String(error)}`);
+      if (!res.headersSent) sendJson(res, 500, { errors: [{ message: 'Unexpected error.' }] });
+      else res.destroy();
+    });
+  });
+  server.headersTimeout = 20_000;
+  server.requestTimeout = 120_000;
+
+  await new Promise<void>((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(config.port, config.host, () => resolve());
+  });
+  const { port } = server.address() as AddressInfo;
+  const url = `http://${config.host.includes(':') ? `[${config.host}]` : config.host}:${port}`;
+  return {
+    app,
+    server,
+    url,
+    close: () =>
+      new Promise<void>((resolve) => {
+        server.close(() => {
+          app.db.close();
+          resolve();
+        });
+        server.closeAllConnections();
+      }),
+  };
+}

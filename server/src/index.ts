@@ -1,0 +1,41 @@
+// Vestora reference back end: GraphQL on /graphql (plus the probe
+// `query { __typename }`) and the administration pages on /admin, one port.
+//
+// Run:   cd server && npm ci && npm start
+// Test:  cd server && npm test
+//
+// Settings (environment, with defaults):
+//   HOST=127.0.0.1  PORT=4000  DATA_DIR=<repo>/var/server (SQLite: vestora.sqlite)
+//   DEMO_EMAIL=demo@vestora.local  DEMO_PASSWORD=<unset: a random one is generated
+//     on the first start and printed once; only its hash is stored>
+//   ADMIN_SITE_URL=http://127.0.0.1:4000/admin   (the kiosk's QR codes point here)
+//   TOKEN_TTL=30d (sliding)  QR_SESSION_TTL=5m  ADMIN_SESSION_TTL=12h
+//   LOGIN_MAX_ATTEMPTS=5 per LOGIN_WINDOW=15m (per account and address)
+//   BODY_LIMIT_BYTES=1048576  AI_DELAY_MS=0
+//   CORS_ORIGINS=vestora://app,http://127.0.0.1:*,http://localhost:*
+import { loadConfig } from './config.ts';
+import { startServer } from './http.ts';
+
+async function main(): Promise<void> {
+  const config = loadConfig();
+  const running = await startServer(config);
+  config.log(`[server] listening on ${running.url} (GraphQL ${running.url}/graphql, admin ${running.url}/admin)`);
+  config.log(`[server] data in ${config.dataDir}`);
+  let stopping = false;
+  const stop = (signal: string) => {
+    if (stopping) return;
+    stopping = true;
+    config.log(`[server] ${signal}: stopping`);
+    running.close().then(
+      () => process.exit(0),
+      () => process.exit(1),
+    );
+  };
+  process.on('SIGINT', () => stop('SIGINT'));
+  process.on('SIGTERM', () => stop('SIGTERM'));
+}
+
+main().catch((error: unknown) => {
+  console.error(`[server] failed to start: ${error instanceof Error ? error.message : String(error)}`);
+  process.exit(1);
+});

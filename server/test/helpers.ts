@@ -1,0 +1,129 @@
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { loadConfig, type Config } from '../src/config.ts';
+import { startServer, type RunningServer } from '../src/http.ts';
+
+export const DEMO_EMAIL = 'demo@vestora.local';
+export const DEMO_PASSWORD = 'test-demo-password';
+
+export interface TestServer extends RunningServer {
+  config: Config;
+  logs: string[];
+  gql<T = any>(query: string, variables?: Record<string, unknown>, token?: string | null): Promise<GqlAnswer<T>>;
+}
+
+export interface GqlAnswer<T> {
+  status: number;
+  data: T | null | undefined;
+  errors: { message: string; extensions?: Record<string, unknown> }[] | undefined;
+}
+
+const tempDirs: string[] = [];
+
+/** Removes the data folders made by this test file (run after each file, see setup.ts). */
+export function removeTempDataDirs(): void {
+  for (const dir of tempDirs.splice(0)) fs.rmSync(dir, { recursive: true, force: true });
+}
+
+/** A fresh data folder, removed after the test file. */
+export function tempDataDir(): string {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vestora-server-'));
+  tempDirs.push(dir);
+  return dir;
+}
+
+/** Starts a server on a free port with its own data folder (or the one given). */
+export async function startTestServer(overrides: Partial<Config> = {}): Promise<TestServer> {
+  const logs: string[] = [];
+  const config: Config = {
+    ...loadConfig({ PORT: '0', DEMO_PASSWORD }),
+    dataDir: tempDataDir(),
+    log: (line) => logs.push(line),
+    ...overrides,
+  };
+  const running = await startServer(config);
+  return {
+    ...running,
+    config,
+    logs,
+    async gql(query, variables = {}, token) {
+      const headers: Record<string, string> = { 'Content-Type': 'application/json', Accept: 'application/json' };
+      if (token) headers.Authorization = `Bearer ${token}`;
+      const res = await fetch(`${running.url}/graphql`, { method: 'POST', headers, body: JSON.stringify({ query, variables }) });
+      const body = (await res.json()) as { data?: any; errors?: GqlAnswer<unknown>['errors'] };
+      return { status: res.status, data: body.data, errors: body.errors };
+    },
+  };
+}
+
+const hex = (text: string) => crypto.createHash('sha256').update(text).digest('hex');
+
+/** A kiosk's identity record as the interface builds it. */
+export function identity(name: string, extra: Record<string, unknown> = {}) {
+  return {
+    installId: crypto.createHash('md5').update(name).digest('hex'),
+    hwidHash: hex(`env|${name}`),
+    macHash: hex(`profile|${name}`),
+    hardwareId: hex(`DESKTOP|${name}`),
+    platform: 'DESKTOP',
+    localIp: '192.168.0.20',
+    ...extra,
+  };
+}
+
+/**
+ * Checks that every path the kiosk reads is answered: each segment present,
+ * a segment under a list applying to every element; a null stops the walk.
+ */
+export function missingReads(data: unknown, paths: readonly string[]): string[] {
+  const missing: string[] = [];
+  const walk = (value: unknown, segments: string[], full: string): void => {
+    if (segments.length === 0 || value === null) return;
+    if (Array.isArray(value)) {
+      value.forEach((item) => walk(item, segments, full));
+      return;
+    }
+    const [head, ...rest] = segments as [string, ...string[]];
+    if (typeof value !== 'object' || !(head in (value as object))) {
+      missing.push(full);
+      return;
+    }
+    walk((value as Record<string, unknown>)[head], rest, full);
+  };
+  for (const p of paths) walk(data, p.split('.'), p);
+  return missing;
+}
+
+/** A signed-in admin browser: cookie jar plus the CSRF token of the last page. */
+export async function adminSignIn(url: string, email = DEMO_EMAIL, password = DEMO_PASSWORD) {
+  const jar = new Map<string, string>();
+  const remember = (res: Response) => {
+    for (const line of res.headers.getSetCookie()) {
+      const [pair] = line.split(';');
+      const i = pair!.indexOf('=');
+      jar.set(pair!.slice(0, i), pair!.slice(i + 1));
+    }
+  };
+  const cookieHeader = () => [...jar].filter(([, v]) => v).map(([k, v]) => `${k}=${v}`).join('; ');
+  const get = async (p: string) => {
+    const res = await fetch(url + p, { headers: { cookie: cookieHeader() }, redirect: 'manual' });
+    remember(res);
+    return { res, html: await res.text() };
+  };
+  const post = async (p: string, fields: Record<string, string>) => {
+    const res = await fetch(url + p, {
+      method: 'POST',
+      headers: { cookie: cookieHeader(), 'content-type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams(fields).toString(),
+      redirect: 'manual',
+    });
+    remember(res);
+    return { res, html: await res.text() };
+  };
+  const csrfOf = (html: string) => /name="csrf" value="([^"]+)"/.exec(html)?.[1] ?? '';
+  const form = await get('/admin/login');
+  const signedIn = await post('/admin/login', { csrf: csrfOf(form.html), email, password, next: '/admin/devices' });
+  return { jar, get, post, csrfOf, signedIn };
+}

@@ -1,0 +1,79 @@
+import { describe, expect, it } from 'vitest';
+import { operations } from '../../kiosk/src/backend/documents.ts';
+import { openDatabase } from '../src/db.ts';
+import { DEMO_EMAIL, identity, startTestServer, tempDataDir } from './helpers.ts';
+
+describe('data folder', () => {
+  it('keeps accounts, tokens, devices and presets across a restart', async () => {
+    const dataDir = tempDataDir();
+    const first = await startTestServer({ dataDir, demoPassword: undefined });
+    const line = first.logs.find((l) => l.includes('generated password'))!;
+    const password = /generated password (\S+)/.exec(line)![1]!;
+    const { token } = (await first.gql(operations.Login.document, { email: DEMO_EMAIL, password })).data.login;
+    const device = (await first.gql(operations.ResolveOrRegisterDevice.document, { input: identity('restart') }, token)).data
+      .resolveOrRegisterDevice.device;
+    const presetId = (await first.gql(operations.GetMyInfo.document, {}, token)).data.getMyInfo.presets[0].id;
+    await first.gql(operations.AssignDevicePreset.document, { deviceId: device.deviceId, presetId }, token);
+    await first.close();
+
+    const second = await startTestServer({ dataDir, demoPassword: undefined });
+    try {
+      expect(second.logs.join('\n')).not.toContain(password);
+      const info = (await second.gql(operations.GetMyInfo.document, {}, token)).data.getMyInfo;
+      expect(info.presets).toHaveLength(3);
+      expect(info.devices).toEqual([expect.objectContaining({ deviceId: device.deviceId, activePresetId: presetId })]);
+      const beat = await second.gql(
+        operations.ResolveOrRegisterDevice.document,
+        { input: { ...identity('restart'), isHeartbeat: true } },
+        token,
+      );
+      expect(beat.data.resolveOrRegisterDevice).toMatchObject({ success: true, device: { deviceId: device.deviceId } });
+      expect((await second.gql(operations.Login.document, { email: DEMO_EMAIL, password })).data.login.success).toBe(true);
+    } finally {
+      await second.close();
+    }
+  });
+
+  it('stores the demo password only as a hash and takes a new one from DEMO_PASSWORD', async () => {
+    const dataDir = tempDataDir();
+    const first = await startTestServer({ dataDir, demoPassword: 'first-password' });
+    const stored = first.app.db.prepare('SELECT password_hash FROM accounts WHERE email = ?').get(DEMO_EMAIL) as {
+      password_hash: string;
+    };
+    expect(stored.password_hash).toMatch(/^scrypt\$/);
+    expect(stored.password_hash).not.toContain('first-password');
+    await first.close();
+
+    const second = await startTestServer({ dataDir, demoPassword: 'second-password' });
+    try {
+      const login = (password: string) =>
+        second.gql(operations.Login.document, { email: DEMO_EMAIL, password }).then((a) => a.data.login.success);
+      expect(await login('first-password')).toBe(false);
+      expect(await login('second-password')).toBe(true);
+    } finally {
+      await second.close();
+    }
+  });
+
+  it('applies each migration once and adds a new one on the next start', () => {
+    const dataDir = tempDataDir();
+    const base = [{ version: 1, name: 'one', sql: 'CREATE TABLE a (x INTEGER)' }];
+    openDatabase(dataDir, base).close();
+    const db = openDatabase(dataDir, [...base, { version: 2, name: 'two', sql: 'CREATE TABLE b (y TEXT)' }]);
+    expect(db.prepare('SELECT version, name FROM migrations ORDER BY version').all()).toEqual([
+      { version: 1, name: 'one' },
+      { version: 2, name: 'two' },
+    ]);
+    expect(db.pragma('journal_mode', { simple: true })).toBe('wal');
+    db.close();
+  });
+
+  it('leaves the schema unchanged when a migration fails', () => {
+    const dataDir = tempDataDir();
+    const broken = [{ version: 1, name: 'broken', sql: 'CREATE TABLE c (z INTEGER); CREATE TABLE c (z INTEGER);' }];
+    expect(() => openDatabase(dataDir, broken)).toThrow(/already exists/);
+    const db = openDatabase(dataDir, []);
+    expect(db.prepare("SELECT name FROM sqlite_master WHERE name = 'c'").all()).toEqual([]);
+    db.close();
+  });
+});

@@ -1,0 +1,4 @@
+import { afterAll } from 'vitest';
+import { removeTempDataDirs } from './helpers.ts';
+
+afterAll(removeTempDataDirs);
