@@ -3,6 +3,7 @@ import { AuthSessions } from './authSessions.ts';
 import type { Config } from './config.ts';
 import { openDatabase, type Db } from './db.ts';
 import { Devices } from './devices.ts';
+import { FileStore } from './files.ts';
 import { Releases } from './releases.ts';
 import { AttemptLimiter } from './security.ts';
 
@@ -14,6 +15,7 @@ export interface App {
   devices: Devices;
   authSessions: AuthSessions;
   releases: Releases;
+  files: FileStore;
   /** Failed sign-ins per account and address (GraphQL Login and the admin sign-in). */
   loginLimiter: AttemptLimiter;
   /** QR sign-in sessions created per address (anyone may create one, so their number is bounded). */
@@ -30,6 +32,7 @@ export async function createApp(config: Config): Promise<App> {
     devices: new Devices(db),
     authSessions: new AuthSessions(db, config.qrSessionTtlMs),
     releases: new Releases(db),
+    files: new FileStore(config.dataDir),
     loginLimiter: new AttemptLimiter(config.loginMaxAttempts, config.loginWindowMs),
     qrCreateLimiter: new AttemptLimiter(30, 60_000),
   };

@@ -9,6 +9,8 @@ export interface Config {
   /** When unset, a random password is generated on the first start and printed once. */
   demoPassword: string | undefined;
   adminSiteUrl: string;
+  /** Address clients reach this server at, for stored files; defaults to the listening address. */
+  publicUrl: string | undefined;
   tokenTtlMs: number;
   qrSessionTtlMs: number;
   aiDelayMs: number;
@@ -51,6 +53,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     dataDir: path.resolve(env.DATA_DIR ?? path.join(repoRoot, 'var', 'server')),
     demoEmail: (env.DEMO_EMAIL ?? 'demo@vestora.local').trim().toLowerCase(),
     demoPassword: env.DEMO_PASSWORD || undefined,
+    publicUrl: env.PUBLIC_URL ? env.PUBLIC_URL.replace(/\/+$/, '') : undefined,
     adminSiteUrl: (env.ADMIN_SITE_URL ?? `http://127.0.0.1:${port || 4000}/admin`).replace(/\/+$/, ''),
     tokenTtlMs: parseDuration(env.TOKEN_TTL ?? '30d', 'TOKEN_TTL'),
     qrSessionTtlMs: parseDuration(env.QR_SESSION_TTL ?? '5m', 'QR_SESSION_TTL'),

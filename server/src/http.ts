@@ -5,6 +5,7 @@ import { handleAdmin } from './admin/pages.ts';
 import { BodyTooLargeError, readBody } from './body.ts';
 import { createApp, type App } from './app.ts';
 import type { Config } from './config.ts';
+import { FileStore } from './files.ts';
 import { buildSchema, type RequestContext } from './graphql/schema.ts';
 
 export interface RunningServer {
@@ -93,10 +94,42 @@ export async function startServer(config: Config): Promise<RunningServer> {
     res.end(payload);
   };
 
+  // Stored pictures and videos: readable by any page (the kiosk draws them
+  // onto canvases and encodes their addresses in QR codes for phones).
+  const handleFile = (req: http.IncomingMessage, res: http.ServerResponse, url: URL) => {
+    if (req.method !== 'GET' && req.method !== 'HEAD') {
+      sendJson(res, 405, { error: 'METHOD_NOT_ALLOWED' }, { Allow: 'GET, HEAD' });
+      return;
+    }
+    let key: string;
+    try {
+      key = decodeURIComponent(url.pathname.slice('/files/'.length));
+    } catch {
+      key = '';
+    }
+    const bytes = app.files.read(key);
+    if (!bytes) {
+      sendJson(res, 404, { error: 'FILE_NOT_FOUND' }, { 'Access-Control-Allow-Origin': '*' });
+      return;
+    }
+    res.writeHead(200, {
+      'Content-Type': FileStore.mediaType(key),
+      'Content-Length': String(bytes.length),
+      'Access-Control-Allow-Origin': '*',
+      'Cache-Control': 'public, max-age=31536000, immutable',
+      'X-Content-Type-Options': 'nosniff',
+      // An SVG opened directly must not run scripts.
+      'Content-Security-Policy': "default-src 'none'; style-src 'unsafe-inline'",
+    });
+    res.end(req.method === 'HEAD' ? undefined : bytes);
+  };
+
   const server = http.createServer((req, res) => {
     const url = new URL(req.url ?? '/', 'http://localhost');
     const route = url.pathname === '/graphql'
       ? handleGraphql(req, res, url)
+      : url.pathname.startsWith('/files/')
+        ? Promise.resolve(handleFile(req, res, url))
       : url.pathname === '/admin' || url.pathname.startsWith('/admin/')
         ? handleAdmin(app, req, res, url)
         : Promise.resolve(sendJson(res, 404, { error: 'NOT_FOUND' }));
@@ -115,6 +148,7 @@ export async function startServer(config: Config): Promise<RunningServer> {
   });
   const { port } = server.address() as AddressInfo;
   const url = `http://${config.host.includes(':') ? `[${config.host}]` : config.host}:${port}`;
+  app.files.baseUrl = config.publicUrl ?? url;
   return {
     app,
     server,

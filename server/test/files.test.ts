@@ -1,0 +1,55 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { FileStore } from '../src/files.ts';
+import { startTestServer, type TestServer } from './helpers.ts';
+
+describe('stored files', () => {
+  let server: TestServer;
+  beforeAll(async () => {
+    server = await startTestServer();
+  });
+  afterAll(() => server.close());
+
+  it('serves what was stored, with its media type, to any page', async () => {
+    const key = server.app.files.save('results', 'png', Buffer.from('\x89PNG fake'));
+    const url = server.app.files.url(key);
+    expect(url.startsWith(`${server.url}/files/results/`)).toBe(true);
+    const res = await fetch(url);
+    expect(res.status).toBe(200);
+    expect(res.headers.get('content-type')).toBe('image/png');
+    expect(res.headers.get('access-control-allow-origin')).toBe('*');
+    expect(Buffer.from(await res.arrayBuffer()).toString()).toBe('\x89PNG fake');
+    expect(server.app.files.keyOf(url)).toBe(key);
+  });
+
+  it('never serves anything outside the storage folder', async () => {
+    for (const path of [
+      '/files/../vestora.sqlite',
+      '/files/%2e%2e/vestora.sqlite',
+      '/files/results/..%2f..%2fvestora.sqlite',
+      '/files/results/nothing.png',
+      '/files/a/b/c.png',
+      '/files/results/x.sqlite',
+      '/files/%E0%A4%A',
+    ]) {
+      const res = await fetch(server.url + path);
+      expect(res.status, path).toBe(404);
+    }
+  });
+
+  it.each([
+    ['an address of another host', 'http://example.test/files/results/a.png'],
+    ['a path outside /files', '/admin'],
+    ['an invalid key', '/files/results/../../x.png'],
+    ['not an address', 'not a url'],
+  ])('does not take %s for one of its files', (_what, address) => {
+    const absolute = address.startsWith('/') ? server.url + address : address;
+    expect(server.app.files.keyOf(absolute)).toBeUndefined();
+  });
+
+  it('refuses invalid keys when storing', () => {
+    for (const key of ['../x.png', 'a/b/c.png', 'results/x.exe', 'Results/x.png']) {
+      expect(() => server.app.files.put(key, Buffer.from('x')), key).toThrow(/invalid file key/);
+    }
+    expect(FileStore.isKey('catalogue/top-01.svg')).toBe(true);
+  });
+});
