@@ -64,6 +64,7 @@ started=$SECONDS
 step "native benchmarks" node e2e/bench/native.mjs
 step "start-up and memory" startup_and_memory
 step "bridge in the real window" node e2e/bench/bridge-window.mjs
+step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 echo "== measured in $((SECONDS - started)) s"
 echo
 step "summary" node e2e/bench/summary.mjs

@@ -1,9 +1,11 @@
 import { Accounts, seedDemo } from './accounts.ts';
 import { AuthSessions } from './authSessions.ts';
+import { seedCatalogue } from './catalogue/store.ts';
 import type { Config } from './config.ts';
 import { openDatabase, type Db } from './db.ts';
 import { Devices } from './devices.ts';
 import { FileStore } from './files.ts';
+import { FittingJobs } from './fitting/jobs.ts';
 import { Releases } from './releases.ts';
 import { AttemptLimiter } from './security.ts';
 
@@ -20,12 +22,14 @@ export interface App {
   loginLimiter: AttemptLimiter;
   /** QR sign-in sessions created per address (anyone may create one, so their number is bounded). */
   qrCreateLimiter: AttemptLimiter;
+  /** Virtual fitting jobs and their background queue (src/fitting). */
+  fitting: FittingJobs;
 }
 
 export async function createApp(config: Config): Promise<App> {
   const db = openDatabase(config.dataDir);
   const accounts = new Accounts(db, config.tokenTtlMs);
-  const app: App = {
+  const app = {
     config,
     db,
     accounts,
@@ -35,7 +39,9 @@ export async function createApp(config: Config): Promise<App> {
     files: new FileStore(config.dataDir),
     loginLimiter: new AttemptLimiter(config.loginMaxAttempts, config.loginWindowMs),
     qrCreateLimiter: new AttemptLimiter(30, 60_000),
-  };
-  await seedDemo(accounts, config.demoEmail, config.demoPassword, config.log);
+  } satisfies Omit<App, 'fitting'> as App;
+  app.fitting = new FittingJobs(app);
+  const demo = await seedDemo(accounts, config.demoEmail, config.demoPassword, config.log);
+  seedCatalogue(db, app.files, accounts.presets(demo.id), config.log);
   return app;
 }

@@ -59,7 +59,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     qrSessionTtlMs: parseDuration(env.QR_SESSION_TTL ?? '5m', 'QR_SESSION_TTL'),
     aiDelayMs: integer(env.AI_DELAY_MS ?? '0', 'AI_DELAY_MS', 0, 600_000),
     corsOrigins: origins.split(',').map((o) => o.trim()).filter(Boolean),
-    bodyLimitBytes: integer(env.BODY_LIMIT_BYTES ?? String(1024 * 1024), 'BODY_LIMIT_BYTES', 1024, 512 * 1024 * 1024),
+    bodyLimitBytes: integer(env.BODY_LIMIT_BYTES ?? String(24 * 1024 * 1024), 'BODY_LIMIT_BYTES', 1024, 512 * 1024 * 1024),
     loginMaxAttempts: integer(env.LOGIN_MAX_ATTEMPTS ?? '5', 'LOGIN_MAX_ATTEMPTS', 1, 1000),
     loginWindowMs: parseDuration(env.LOGIN_WINDOW ?? '15m', 'LOGIN_WINDOW'),
     adminSessionTtlMs: parseDuration(env.ADMIN_SESSION_TTL ?? '12h', 'ADMIN_SESSION_TTL'),

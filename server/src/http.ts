@@ -7,6 +7,7 @@ import { createApp, type App } from './app.ts';
 import type { Config } from './config.ts';
 import { FileStore } from './files.ts';
 import { buildSchema, type RequestContext } from './graphql/schema.ts';
+import { API_PREFIX as PERSONAL_COLOR_PREFIX, handlePersonalColor } from './personalColor/routes.ts';
 
 export interface RunningServer {
   app: App;
@@ -124,12 +125,20 @@ export async function startServer(config: Config): Promise<RunningServer> {
     res.end(req.method === 'HEAD' ? undefined : bytes);
   };
 
+  // Headers letting an allowed origin read the answer (the personal-colour JSON API).
+  const corsFor = (req: http.IncomingMessage): Record<string, string> => {
+    const origin = req.headers.origin;
+    return origin && originAllowed(origin, config.corsOrigins) ? { 'Access-Control-Allow-Origin': origin, Vary: 'Origin' } : {};
+  };
+
   const server = http.createServer((req, res) => {
     const url = new URL(req.url ?? '/', 'http://localhost');
     const route = url.pathname === '/graphql'
       ? handleGraphql(req, res, url)
       : url.pathname.startsWith('/files/')
         ? Promise.resolve(handleFile(req, res, url))
+      : url.pathname.startsWith(PERSONAL_COLOR_PREFIX)
+        ? handlePersonalColor(app, req, res, url, corsFor(req))
       : url.pathname === '/admin' || url.pathname.startsWith('/admin/')
         ? handleAdmin(app, req, res, url)
         : Promise.resolve(sendJson(res, 404, { error: 'NOT_FOUND' }));

@@ -2,6 +2,8 @@
 // transaction each. Append new entries at the end (never edit an applied one):
 //   { version: 2, name: 'catalogue', sql: `CREATE TABLE …` },
 
+import { fittingMigration } from './fitting/migration.ts';
+
 export interface Migration {
   version: number;
   name: string;
@@ -93,4 +95,55 @@ export const migrations: Migration[] = [
       );
     `,
   },
+  {
+    version: 2,
+    name: 'catalogue: garments and poses, and the presets that show them',
+    sql: `
+      CREATE TABLE catalogue_items (
+        id TEXT PRIMARY KEY,
+        position INTEGER NOT NULL,
+        category TEXT NOT NULL,
+        subcategory TEXT,
+        closet_id TEXT NOT NULL UNIQUE,
+        closet_name TEXT NOT NULL,
+        genders TEXT NOT NULL,
+        occasions TEXT NOT NULL,
+        price INTEGER,
+        detail TEXT NOT NULL,
+        metadata TEXT NOT NULL,
+        image_key TEXT NOT NULL,
+        created_at TEXT NOT NULL
+      );
+      CREATE INDEX catalogue_items_order ON catalogue_items(category, position);
+      CREATE TABLE preset_catalogue_items (
+        preset_id INTEGER NOT NULL REFERENCES presets(id) ON DELETE CASCADE,
+        item_id TEXT NOT NULL REFERENCES catalogue_items(id) ON DELETE CASCADE,
+        position INTEGER NOT NULL,
+        PRIMARY KEY (preset_id, item_id)
+      );
+    `,
+  },
+  {
+    version: 3,
+    name: 'personal colour analyses',
+    sql: `
+      CREATE TABLE personal_color_analyses (
+        id TEXT PRIMARY KEY,
+        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+        device_id TEXT,
+        job_fitting_id TEXT,
+        closet_photo_id TEXT,
+        image_key TEXT NOT NULL,
+        skin TEXT NOT NULL,
+        result TEXT NOT NULL,
+        measurements TEXT,
+        analysis_time REAL,
+        card_key TEXT,
+        created_at TEXT NOT NULL
+      );
+      CREATE INDEX personal_color_analyses_account ON personal_color_analyses(account_id, created_at);
+    `,
+  },
+  // Virtual fitting jobs (src/fitting/migration.ts).
+  fittingMigration,
 ];

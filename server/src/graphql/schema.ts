@@ -5,6 +5,10 @@ import { normaliseEmail, type Account, type Preset } from '../accounts.ts';
 import type { App } from '../app.ts';
 import type { AuthSession } from '../authSessions.ts';
 import { InputError, type Device, type DeviceIdentity } from '../devices.ts';
+// Modules that add their own types and operations to the schema.
+import * as catalogueGraphql from '../catalogue/graphql.ts';
+import * as aiGraphql from '../ai/graphql.ts';
+import * as fittingGraphql from '../fitting/graphql.ts';
 
 export interface RequestContext {
   app: App;
@@ -160,8 +164,8 @@ const MAX_PASSWORD = 1024;
 
 export function buildSchema() {
   return createSchema<RequestContext>({
-    typeDefs,
-    resolvers: {
+    typeDefs: [typeDefs, catalogueGraphql.typeDefs, aiGraphql.typeDefs, fittingGraphql.typeDefs],
+    resolvers: [catalogueGraphql.resolvers, aiGraphql.resolvers, fittingGraphql.resolvers, {
       Query: {
         getMyInfo: (_: unknown, __: unknown, ctx: RequestContext) => {
           const { account } = requireAuth(ctx);
@@ -280,6 +284,6 @@ export function buildSchema() {
           return { success: true, message: null, pollSecret, session: sessionView(session) };
         },
       },
-    },
+    }],
   });
 }

@@ -1,0 +1,249 @@
+// The picture operations next to the fitting job: body measurement, style
+// suggestion, fitting video and face filter, through the kiosk's documents.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import sharp from 'sharp';
+import { operations } from '../../kiosk/src/backend/documents.ts';
+import { DEMO_EMAIL, DEMO_PASSWORD, identity, missingReads, startTestServer, type TestServer } from './helpers.ts';
+
+const picture = (width: number, height: number, colour: string, format: 'png' | 'jpeg' = 'png') =>
+  sharp({ create: { width, height, channels: 3, background: colour } })[format]().toBuffer();
+const dataUrl = (bytes: Buffer, type = 'image/png') => `data:${type};base64,${bytes.toString('base64')}`;
+
+let server: TestServer;
+let token: string;
+let deviceId: string;
+let jobCode: string;
+let resultUrl: string;
+let garmentUrl: string;
+
+beforeAll(async () => {
+  server = await startTestServer();
+  token = (await server.gql(operations.Login.document, { email: DEMO_EMAIL, password: DEMO_PASSWORD })).data.login.token;
+  deviceId = (await server.gql(operations.ResolveOrRegisterDevice.document, { input: identity('ai-kiosk') }, token)).data
+    .resolveOrRegisterDevice.device.deviceId;
+  garmentUrl = server.app.files.url(server.app.files.save('test', 'png', await picture(20, 20, '#aa3344')));
+  const submitted = await server.gql(
+    operations.VirtualFittingV5.document,
+    { items: [{ role: 'POSE', url: dataUrl(await picture(60, 100, '#99aabb')) }, { role: 'TOP', url: garmentUrl }], deviceId },
+    token,
+  );
+  jobCode = submitted.data.virtualFittingV5.resultId;
+  await server.app.fitting.idle();
+  resultUrl = (await server.gql(operations.GetJobFittingStatus.document, { jobCode }, token)).data.getJobFittingStatus.resultImageUrl;
+});
+afterAll(() => server.close());
+
+const run = async (name: keyof typeof operations, variables: Record<string, unknown>, t: string | null = token) => {
+  const op = operations[name];
+  const answer = await server.gql(op.document, variables, t);
+  expect(answer.errors, `${name} errors`).toBeUndefined();
+  expect(missingReads(answer.data, op.reads), `${name} fields the kiosk reads`).toEqual([]);
+  return answer.data as any;
+};
+
+const fetchBytes = async (url: string) => {
+  const res = await fetch(url);
+  expect(res.status).toBe(200);
+  return { type: res.headers.get('content-type'), bytes: Buffer.from(await res.arrayBuffer()) };
+};
+
+describe('MeasureBodyV2', () => {
+  let front: string;
+  beforeAll(async () => {
+    front = dataUrl(await picture(90, 160, '#d0c0b0', 'jpeg'), 'image/jpeg');
+  });
+
+  it('measures in centimetres with keypoints in pixels of the picture', async () => {
+    const data = await run('MeasureBodyV2', { imageUrl: front, height: 172, deviceId, highQuality: false });
+    const { success, measure, processingTime, error } = data.measureBodyV2;
+    expect({ success, error }).toEqual({ success: true, error: null });
+    expect(processingTime).toBeGreaterThanOrEqual(0);
+    expect(measure.height_cm).toBe(172);
+    expect(measure.image_size_px).toEqual({ image_width_px: 90, image_height_px: 160 });
+    // Plausible proportions of the height.
+    const ratios: [string, number, number][] = [
+      ['shoulder_length_cm', 0.22, 0.27], ['chest_circ_cm', 0.49, 0.57], ['waist_circ_cm', 0.41, 0.49], ['hip_circ_cm', 0.51, 0.59],
+      ['arm_length_cm', 0.33, 0.39], ['leg_length_cm', 0.43, 0.51], ['torso_height_cm', 0.27, 0.33],
+    ];
+    for (const [field, low, high] of ratios) {
+      expect(measure[field] / 172, field).toBeGreaterThanOrEqual(low);
+      expect(measure[field] / 172, field).toBeLessThanOrEqual(high);
+    }
+    const inside = ([x, y]: number[]) => x! >= 0 && x! < 90 && y! >= 0 && y! < 160;
+    const k = measure.keypoints_px;
+    for (const part of ['shoulder', 'scapula', 'waist', 'hip']) {
+      for (const side of ['left', 'right']) {
+        expect(k[part][side]).toEqual([expect.any(Number), expect.any(Number)]);
+        expect(inside(k[part][side]), `${part}.${side}`).toBe(true);
+      }
+      expect(k[part].left[0]).toBeLessThan(k[part].right[0]);
+    }
+    for (const part of ['arm', 'leg']) {
+      for (const side of ['left', 'right']) {
+        expect(k[part][side].length).toBeGreaterThanOrEqual(3);
+        expect(k[part][side].every(inside), `${part}.${side}`).toBe(true);
+      }
+    }
+    // Arms hang from the shoulders, legs go down from near the hips.
+    expect(k.arm.left[0]).toEqual(k.shoulder.left);
+    expect(k.leg.left[2][1]).toBeGreaterThan(k.hip.left[1]);
+  });
+
+  it('measures one picture the same way every time, and scales with the height', async () => {
+    const once = (await run('MeasureBodyV2', { imageUrl: front, height: 160, deviceId })).measureBodyV2.measure;
+    const again = (await run('MeasureBodyV2', { imageUrl: front, height: 160, deviceId })).measureBodyV2.measure;
+    const taller = (await run('MeasureBodyV2', { imageUrl: front, height: 190, deviceId })).measureBodyV2.measure;
+    expect(again).toEqual(once);
+    expect(taller.leg_length_cm).toBeGreaterThan(once.leg_length_cm);
+  });
+
+  it.each([
+    ['a height below the range', { height: 20 }, 'INVALID_HEIGHT'],
+    ['an empty device id', { deviceId: '' }, 'DEVICE_ID_REQUIRED'],
+    ['an address elsewhere', { imageUrl: 'http://example.invalid/me.jpg' }, 'INVALID_PICTURE'],
+    ['a text data URL', { imageUrl: 'data:text/plain;base64,aGVsbG8=' }, 'INVALID_PICTURE'],
+    ['an empty picture', { imageUrl: '' }, 'MISSING_PICTURE'],
+  ])('refuses %s with an error record', async (_, change, code) => {
+    const data = await run('MeasureBodyV2', { imageUrl: front, height: 170, deviceId, ...change });
+    expect(data.measureBodyV2).toMatchObject({ success: false, measure: null, error: { code, message: expect.any(String) } });
+  });
+});
+
+describe('StyleSuggestion', () => {
+  const look = (n: 1 | 2 | 3, mood: string) => ({
+    garmentImage: garmentUrl,
+    modelImage: resultUrl,
+    layout: JSON.stringify({
+      feature: 'STYLE_SUGGESTION',
+      layout: { rows: 1, columns: 1, gap: 'small' },
+      panels: [{ id: `tryon-look-${n}`, row: 1, column: 1, type: 'MODEL_TRYON', settings: { styleMood: mood, background: 'studio' } }],
+    }),
+    customInstruction: `Look ${n}`,
+    aspectRatio: '3:4',
+    engine: 'v3.1',
+    useWatermark: false,
+    sessionId: `${jobCode}-look${n}`,
+  });
+
+  it('makes three different studio pictures for the three looks, the first becoming the job’s', async () => {
+    const answers = await Promise.all([
+      run('StyleSuggestion', look(1, 'casual')),
+      run('StyleSuggestion', look(2, 'streetwear')),
+      run('StyleSuggestion', look(3, 'smart_casual')),
+    ]);
+    const urls = answers.map((a) => a.styleSuggestion.resultImageUrl as string);
+    expect(answers.map((a) => a.styleSuggestion.success)).toEqual([true, true, true]);
+    expect(new Set(urls).size).toBe(3);
+    const pictures = await Promise.all(urls.map(fetchBytes));
+    const corners = await Promise.all(
+      pictures.map(async (p) => {
+        const { data, info } = await sharp(p.bytes).raw().toBuffer({ resolveWithObject: true });
+        expect([p.type, info.width, info.height]).toEqual(['image/jpeg', 768, 1024]);
+        return [data[0], data[1], data[2]].join(',');
+      }),
+    );
+    expect(new Set(corners).size).toBe(3);
+    expect(answers[0].styleSuggestion).toMatchObject({
+      dimensions: { width: 768, height: 1024 },
+      itemsUsed: { hasGarment: true, hasModel: true, panelCount: 1, layoutRows: 1, layoutColumns: 1 },
+    });
+    const job = (await run('GetFittingResult', { search: jobCode })).getAllJobFittings.items[0];
+    expect(job.styleSuggestionUrl).toBe(urls[0]);
+  });
+
+  it.each([
+    ['a garment elsewhere', { garmentImage: 'https://example.invalid/g.png' }, 'INVALID_PICTURE'],
+    ['a model picture that is not a picture', { modelImage: 'data:image/png;base64,AAAA' }, 'INVALID_PICTURE'],
+  ])('refuses %s', async (_, change, code) => {
+    const data = await run('StyleSuggestion', { ...look(2, 'streetwear'), ...change });
+    expect(data.styleSuggestion).toMatchObject({ success: false, resultImageUrl: null, error: { code } });
+  });
+});
+
+const hasFfmpeg = (() => {
+  try {
+    execFileSync('ffprobe', ['-version'], { stdio: 'ignore' });
+    execFileSync('ffmpeg', ['-version'], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+})();
+
+describe('GenerateVideo', () => {
+  it.skipIf(!hasFfmpeg)('makes a 3-second H.264 MP4 of the fitted picture and records it on the job', async () => {
+    const data = await run('GenerateVideo', { imageUrl: resultUrl, sourceResultId: jobCode, highQuality: false });
+    expect(data.generateVideo).toMatchObject({ success: true, message: null });
+    const video = await fetchBytes(data.generateVideo.videoUrl);
+    expect(video.type).toBe('video/mp4');
+    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vestora-probe-')), 'clip.mp4');
+    fs.writeFileSync(file, video.bytes);
+    const probe = JSON.parse(
+      execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name,pix_fmt,width,height:format=duration', '-of', 'json', file], {
+        encoding: 'utf8',
+      }),
+    );
+    fs.rmSync(path.dirname(file), { recursive: true, force: true });
+    expect(probe.streams).toEqual([{ codec_name: 'h264', pix_fmt: 'yuv420p', width: 60, height: 100 }]);
+    expect(Number(probe.format.duration)).toBeCloseTo(3, 0);
+    // faststart: the index comes before the media data.
+    expect(video.bytes.indexOf('moov')).toBeLessThan(video.bytes.indexOf('mdat'));
+
+    const again = await run('GenerateVideo', { imageUrl: resultUrl, sourceResultId: jobCode });
+    expect(again.generateVideo.videoUrl).toBe(data.generateVideo.videoUrl);
+    const job = (await run('GetFittingResult', { search: jobCode })).getAllJobFittings.items[0];
+    expect(job.videoUrl).toBe(data.generateVideo.videoUrl);
+  });
+
+  it.each([
+    ['an unknown job', (_fresh: string) => ({ imageUrl: resultUrl, sourceResultId: 'FJnothing' }), /^JOB_NOT_FOUND$/],
+    ['a picture elsewhere', (fresh: string) => ({ imageUrl: 'https://example.invalid/r.jpg', sourceResultId: fresh }), /^INVALID_PICTURE: /],
+  ])('refuses %s with a message', async (_, variablesFor, message) => {
+    // A fresh job, so that no video has been made for it yet.
+    const fresh = (
+      await server.gql(
+        operations.VirtualFittingV5.document,
+        { items: [{ role: 'POSE', url: garmentUrl }, { role: 'TOP', url: garmentUrl }], deviceId },
+        token,
+      )
+    ).data.virtualFittingV5.resultId;
+    await server.app.fitting.idle();
+    const data = await run('GenerateVideo', variablesFor(fresh));
+    expect(data.generateVideo).toMatchObject({ success: false, videoUrl: null });
+    expect(data.generateVideo.message).toMatch(message);
+  });
+
+  it('needs the operator token', async () => {
+    const answer = await server.gql(operations.GenerateVideo.document, { imageUrl: resultUrl, sourceResultId: jobCode });
+    expect(answer.errors?.[0]?.message).toBe('AUTH_REQUIRED');
+  });
+});
+
+describe('BeautyFaceFilter', () => {
+  it('smooths the photo without a token and keeps its size', async () => {
+    // A hard-edged checkerboard, so that smoothing is visible.
+    const raw = Buffer.alloc(32 * 48 * 3);
+    for (let i = 0; i < 32 * 48; i++) raw.fill(((i % 32) + Math.floor(i / 32)) % 2 ? 255 : 0, i * 3, i * 3 + 3);
+    const photo = await sharp(raw, { raw: { width: 32, height: 48, channels: 3 } }).jpeg({ quality: 95 }).toBuffer();
+    expect(operations.BeautyFaceFilter.needsToken).toBe(false);
+    const data = await run('BeautyFaceFilter', { modelImage: dataUrl(photo, 'image/jpeg'), useWatermark: false }, null);
+    expect(data.beautyFaceFilter).toMatchObject({ success: true, error: null, dimensions: { width: 32, height: 48 } });
+    const out = await fetchBytes(data.beautyFaceFilter.resultImageUrl);
+    expect(out.type).toBe('image/jpeg');
+    const spread = async (bytes: Buffer) => (await sharp(bytes).greyscale().stats()).channels[0]!.stdev;
+    expect(await spread(out.bytes)).toBeLessThan((await spread(photo)) * 0.8);
+  });
+
+  it.each([
+    ['an address elsewhere', 'https://example.invalid/face.jpg', 'INVALID_PICTURE'],
+    ['a truncated JPEG', `data:image/jpeg;base64,${Buffer.from([0xff, 0xd8, 0xff, 0xe0]).toString('base64')}`, 'INVALID_PICTURE'],
+    ['an SVG data URL', 'data:image/svg+xml;base64,PHN2Zy8+', 'INVALID_PICTURE'],
+  ])('refuses %s', async (_, modelImage, code) => {
+    const data = await run('BeautyFaceFilter', { modelImage }, null);
+    expect(data.beautyFaceFilter).toMatchObject({ success: false, resultImageUrl: null, error: { code, message: expect.any(String) } });
+  });
+});
