@@ -177,3 +177,42 @@ describe('admin pages', () => {
     expect(res.headers.get('location')).toMatch(/^\/admin\/login/);
   });
 });
+
+describe('admin catalogue page', () => {
+  it('shows or hides an item in one of the operator’s presets, and the kiosks see the change', async () => {
+    const { token } = (await server.gql(operations.Login.document, { email: DEMO_EMAIL, password: DEMO_PASSWORD })).data
+      .login;
+    const presets = (await server.gql(operations.GetMyInfo.document, {}, token)).data.getMyInfo.presets;
+    const preset = presets.find((p: { name: string }) => p.name === 'Pop-up corner');
+    const shownIds = async () => {
+      const answer = await server.gql(
+        operations.GetAllClosetPhotos.document,
+        { offset: 0, limit: 100, presetId: String(preset.id) },
+        token,
+      );
+      return answer.data.getAllClosetPhotos.items.map((i: { id: string }) => i.id) as string[];
+    };
+    const [itemId] = await shownIds();
+
+    const admin = await adminSignIn(server.url);
+    const listing = await admin.get('/admin/catalogue');
+    expect(listing.res.status).toBe(200);
+    expect(listing.html).toContain(`id="${itemId}"`);
+    const csrf = admin.csrfOf(listing.html);
+    const toggle = (shown: string, fields: Record<string, string> = {}) =>
+      admin.post('/admin/catalogue/presets', { csrf, itemId: itemId!, presetId: String(preset.id), shown, ...fields });
+
+    expect((await toggle('0', { csrf: 'forged' })).res.status).toBe(403);
+    expect(await shownIds()).toContain(itemId);
+
+    expect((await toggle('0')).res.status).toBe(303);
+    expect(await shownIds()).not.toContain(itemId);
+    expect((await toggle('1')).res.status).toBe(303);
+    expect(await shownIds()).toContain(itemId);
+
+    for (const fields of [{ itemId: 'no-such-item' }, { presetId: '999999' }] as Record<string, string>[]) {
+      expect((await toggle('0', fields)).res.status).toBe(404);
+    }
+    expect(await shownIds()).toContain(itemId);
+  });
+});

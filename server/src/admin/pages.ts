@@ -6,6 +6,7 @@ import type http from 'node:http';
 import type { Account } from '../accounts.ts';
 import type { App } from '../app.ts';
 import { BodyTooLargeError, readBody } from '../body.ts';
+import { Catalogue } from '../catalogue/store.ts';
 import { randomToken, safeEqual, sha256 } from '../security.ts';
 
 const SESSION_COOKIE = 'vestora_admin';
@@ -71,7 +72,7 @@ function page(
   extraHeaders: Record<string, string | string[]> = {},
 ): void {
   const nav = s
-    ? `<nav><a href="/admin/devices">Devices</a><a href="/admin/presets">Presets</a>
+    ? `<nav><a href="/admin/devices">Devices</a><a href="/admin/presets">Presets</a><a href="/admin/catalogue">Catalogue</a>
        <span class="who">${escape(s.account.email)}</span>
        <form method="post" action="/admin/logout">${csrfField(s.csrf)}<button class="link">Sign out</button></form></nav>`
     : '';
@@ -138,6 +139,7 @@ function statusText(status: string): string {
 export async function handleAdmin(app: App, req: http.IncomingMessage, res: http.ServerResponse, url: URL): Promise<void> {
   const path = url.pathname.replace(/\/+$/, '') || '/admin';
   const method = req.method ?? 'GET';
+  const catalogue = new Catalogue(app.db);
 
   if (path === '/admin/admin.css') {
     res.writeHead(200, { 'Content-Type': 'text/css; charset=utf-8', 'Cache-Control': 'max-age=3600' });
@@ -292,6 +294,50 @@ export async function handleAdmin(app: App, req: http.IncomingMessage, res: http
              ${error ? `<p class="error">${escape(error)}</p>` : ''}
              <label for="name">New preset</label><input id="name" name="name" type="text" maxlength="80" required>
              <div class="actions"><button>Add</button></div></form>`,
+          s,
+        );
+      }
+
+      case '/admin/catalogue/presets': {
+        // Which of this account's presets show an item.
+        const item = catalogue.byId(form?.get('itemId') ?? '');
+        const preset = app.accounts.preset(Number(form?.get('presetId')));
+        if (!form || !item || !preset || preset.accountId !== s.account.id) {
+          return page(res, 404, 'Catalogue', '<p class="error">No such item or preset.</p>', s);
+        }
+        catalogue.setShownInPreset(preset.id, item.id, form.get('shown') === '1');
+        return redirect(res, `/admin/catalogue#${encodeURIComponent(item.id)}`);
+      }
+
+      case '/admin/catalogue': {
+        const presets = app.accounts.presets(s.account.id);
+        const { items } = catalogue.page({}, 0, 1000);
+        const header = presets.map((p) => `<th>${escape(p.name)}</th>`).join('');
+        const rows = items
+          .map((item) => {
+            const showing = new Set(catalogue.presetsShowing(item.id));
+            const cells = presets
+              .map((p) => {
+                const shown = showing.has(p.id);
+                return `<td><form method="post" action="/admin/catalogue/presets">${csrfField(s.csrf)}
+                  <input type="hidden" name="itemId" value="${escape(item.id)}">
+                  <input type="hidden" name="presetId" value="${p.id}">
+                  <input type="hidden" name="shown" value="${shown ? '0' : '1'}">
+                  <button class="${shown ? '' : 'secondary'}" title="${shown ? 'Shown: hide it' : 'Hidden: show it'}">${shown ? 'Shown' : 'Hidden'}</button></form></td>`;
+              })
+              .join('');
+            const price = item.price === null ? '—' : `${item.price.toLocaleString('en-US')} KRW`;
+            return `<tr id="${escape(item.id)}"><td><img src="/files/${escape(item.imageKey)}" alt="" width="48" height="64"></td>
+              <td>${escape(item.closetName)}<br><span class="muted">${escape(item.closetId)} · ${escape(item.category)}${item.subcategory ? ` · ${escape(item.subcategory)}` : ''}</span></td>
+              <td>${escape(price)}</td>${cells}</tr>`;
+          })
+          .join('');
+        return page(
+          res,
+          200,
+          'Catalogue',
+          `<p class="muted">${items.length} items. Choose which of your presets show each item on the kiosks.</p>
+           <table><tr><th></th><th>Item</th><th>Price</th>${header}</tr>${rows}</table>`,
           s,
         );
       }

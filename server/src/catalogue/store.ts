@@ -161,6 +161,29 @@ export class Catalogue {
       );
   }
 
+  /** Ids of the presets (of any account) whose kiosks show the item. */
+  presetsShowing(itemId: string): number[] {
+    return (
+      this.db.prepare('SELECT preset_id FROM preset_catalogue_items WHERE item_id = ?').all(itemId) as {
+        preset_id: number;
+      }[]
+    ).map((r) => r.preset_id);
+  }
+
+  /** Shows or hides one item in one preset; a newly shown item goes last. */
+  setShownInPreset(presetId: number, itemId: string, shown: boolean): void {
+    if (!shown) {
+      this.db.prepare('DELETE FROM preset_catalogue_items WHERE preset_id = ? AND item_id = ?').run(presetId, itemId);
+      return;
+    }
+    const { next } = this.db
+      .prepare('SELECT COALESCE(MAX(position) + 1, 0) AS next FROM preset_catalogue_items WHERE preset_id = ?')
+      .get(presetId) as { next: number };
+    this.db
+      .prepare('INSERT OR IGNORE INTO preset_catalogue_items (preset_id, item_id, position) VALUES (?, ?, ?)')
+      .run(presetId, itemId, next);
+  }
+
   linkToPreset(presetId: number, itemIds: readonly string[]): void {
     const link = this.db.prepare(
       'INSERT OR IGNORE INTO preset_catalogue_items (preset_id, item_id, position) VALUES (?, ?, ?)',
