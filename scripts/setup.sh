@@ -13,7 +13,7 @@ apt_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth x11-utils imagemagick dbus dbus-x11 at-spi2-core
-  chromium ffmpeg python3
+  chromium ffmpeg python3 fonts-noto-cjk fonts-noto-core
 )
 
 missing=()

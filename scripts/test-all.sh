@@ -16,7 +16,7 @@ step() {
 step "host unit tests" ctest --test-dir build/host --output-on-failure --timeout 300 -j2
 step "fuzz (short)" scripts/fuzz.sh 20
 step "interface unit tests" bash -c 'cd kiosk && npx vitest run --reporter=dot'
-step "server tests" bash -c 'cd server && npx vitest run --reporter=dot'
+step "server tests" bash -c 'cd server && npx tsc --noEmit -p . && npx vitest run --reporter=dot'
 step "browser and real-window tests" bash -c 'cd e2e && npm test'
 
 if ((${#failed[@]})); then

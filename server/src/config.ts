@@ -57,7 +57,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     adminSiteUrl: (env.ADMIN_SITE_URL ?? `http://127.0.0.1:${port || 4000}/admin`).replace(/\/+$/, ''),
     tokenTtlMs: parseDuration(env.TOKEN_TTL ?? '30d', 'TOKEN_TTL'),
     qrSessionTtlMs: parseDuration(env.QR_SESSION_TTL ?? '5m', 'QR_SESSION_TTL'),
-    aiDelayMs: integer(env.AI_DELAY_MS ?? '0', 'AI_DELAY_MS', 0, 600_000),
+    aiDelayMs: integer(env.AI_DELAY_MS ?? '2500', 'AI_DELAY_MS', 0, 600_000),
     corsOrigins: origins.split(',').map((o) => o.trim()).filter(Boolean),
     bodyLimitBytes: integer(env.BODY_LIMIT_BYTES ?? String(24 * 1024 * 1024), 'BODY_LIMIT_BYTES', 1024, 512 * 1024 * 1024),
     loginMaxAttempts: integer(env.LOGIN_MAX_ATTEMPTS ?? '5', 'LOGIN_MAX_ATTEMPTS', 1, 1000),

@@ -11,7 +11,7 @@
 //   ADMIN_SITE_URL=http://127.0.0.1:4000/admin   (the kiosk's QR codes point here)
 //   TOKEN_TTL=30d (sliding)  QR_SESSION_TTL=5m  ADMIN_SESSION_TTL=12h
 //   LOGIN_MAX_ATTEMPTS=5 per LOGIN_WINDOW=15m (per account and address)
-//   BODY_LIMIT_BYTES=25165824 (a request carries photos as data URLs; each picture is checked again)  AI_DELAY_MS=0
+//   BODY_LIMIT_BYTES=25165824 (a request carries photos as data URLs; each picture is checked again)  AI_DELAY_MS=2500 (each AI stand-in pauses this long, like a real service; 0 in tests)
 //   CORS_ORIGINS=vestora://app,http://127.0.0.1:*,http://localhost:*
 import { loadConfig } from './config.ts';
 import { startServer } from './http.ts';

@@ -38,7 +38,8 @@ export function tempDataDir(): string {
 export async function startTestServer(overrides: Partial<Config> = {}): Promise<TestServer> {
   const logs: string[] = [];
   const config: Config = {
-    ...loadConfig({ PORT: '0', DEMO_PASSWORD }),
+    // Tests run the AI stand-ins without their realistic pause.
+    ...loadConfig({ PORT: '0', DEMO_PASSWORD, AI_DELAY_MS: '0' }),
     dataDir: tempDataDir(),
     log: (line) => logs.push(line),
     ...overrides,
