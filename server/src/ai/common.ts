@@ -8,7 +8,7 @@
 // of a picture in this server's own storage (FileStore.keyOf; PNG, JPEG, WebP,
 // or SVG, which only the server itself stores). Any other address
 // is refused: the server never fetches pictures from elsewhere.
-import { createGraphQLError } from 'graphql-yoga';
+import { fail, requireAuth } from '../graphql/auth.ts';
 import type { Account } from '../accounts.ts';
 import type { App } from '../app.ts';
 import type { FileStore } from '../files.ts';
@@ -21,23 +21,13 @@ export interface AiContext {
 }
 
 /** A failure reported in the answer's `errors`: the code is the message; a detail goes into the extensions. */
-export const fail = (code: string, detail?: string) =>
-  createGraphQLError(code, { extensions: detail ? { code, detail } : { code } });
-
-function bearer(request: Request): string | null {
-  const header = request.headers.get('authorization');
-  const match = header ? /^Bearer\s+(\S+)\s*$/i.exec(header) : null;
-  return match ? match[1]! : null;
-}
+export { fail };
 
 /** The signed-in, active account of a call that needs the operator's token. */
 export function requireAccount(ctx: AiContext): Account {
-  const token = bearer(ctx.request);
-  if (!token) throw fail('AUTH_REQUIRED');
-  const result = ctx.app.accounts.authenticate(token);
-  if (result === 'INVALID_TOKEN') throw fail('INVALID_TOKEN', 'the access token is unknown, expired or revoked');
-  if (result.account.isSuspended) throw fail('ACCOUNT_DISABLED');
-  return result.account;
+  const { account } = requireAuth(ctx);
+  if (account.isSuspended) throw fail('ACCOUNT_DISABLED');
+  return account;
 }
 
 /** A refusal of bad input, reported in the operation's own `error { code message }`. */

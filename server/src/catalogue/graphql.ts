@@ -1,8 +1,8 @@
 // GraphQL for the garment catalogue: pages of items with filters, the
 // subcategories in use, and the JSON scalar for free-form fields.
 import { GraphQLScalarType, Kind, type ValueNode } from 'graphql';
-import { createGraphQLError } from 'graphql-yoga';
 import type { App } from '../app.ts';
+import { fail, requireAuth } from '../graphql/auth.ts';
 import type { RequestContext } from '../graphql/schema.ts';
 import { GENDERS, OCCASIONS } from './seed.ts';
 import { Catalogue, isCategory, type CatalogueFilter, type CatalogueItem } from './store.ts';
@@ -54,23 +54,7 @@ export const PAGE_SIZE = 15;
 export const MAX_PAGE_SIZE = 100;
 const MAX_TEXT = 128;
 
-const fail = (code: string, detail?: string) =>
-  createGraphQLError(code, { extensions: detail ? { code, detail } : { code } });
-
-function bearer(request: Request): string | null {
-  const header = request.headers.get('authorization');
-  const match = header ? /^Bearer\s+(\S+)\s*$/i.exec(header) : null;
-  return match ? match[1]! : null;
-}
-
-/** The signed-in account; reported the same way as by the other operator operations. */
-function requireAccount(ctx: RequestContext) {
-  const token = bearer(ctx.request);
-  if (!token) throw fail('AUTH_REQUIRED');
-  const result = ctx.app.accounts.authenticate(token);
-  if (result === 'INVALID_TOKEN') throw fail('INVALID_TOKEN', 'the access token is unknown, expired or revoked');
-  return result.account;
-}
+const requireAccount = (ctx: RequestContext) => requireAuth(ctx).account;
 
 const catalogues = new WeakMap<App, Catalogue>();
 const catalogueOf = (app: App) => {

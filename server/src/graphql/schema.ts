@@ -1,12 +1,13 @@
 // Errors are made through yoga so that its error masking recognises them as
 // intended (not masked) whichever copy of graphql-js a loader picks.
-import { createGraphQLError, createSchema } from 'graphql-yoga';
-import { normaliseEmail, type Account, type Preset } from '../accounts.ts';
+import { createSchema } from 'graphql-yoga';
+import { normaliseEmail, type Preset } from '../accounts.ts';
 import type { App } from '../app.ts';
 import type { AuthSession } from '../authSessions.ts';
 import { InputError, type Device, type DeviceIdentity } from '../devices.ts';
 // Modules that add their own types and operations to the schema.
 import * as catalogueGraphql from '../catalogue/graphql.ts';
+import { fail, requireAuth } from './auth.ts';
 import * as aiGraphql from '../ai/graphql.ts';
 import * as fittingGraphql from '../fitting/graphql.ts';
 
@@ -121,24 +122,6 @@ const typeDefs = /* GraphQL */ `
   }
 `;
 
-/** A failure reported in the answer's `errors`: the code is the message; a detail goes into the extensions. */
-const fail = (code: string, detail?: string) =>
-  createGraphQLError(code, { extensions: detail ? { code, detail } : { code } });
-
-function bearer(request: Request): string | null {
-  const header = request.headers.get('authorization');
-  const match = header ? /^Bearer\s+(\S+)\s*$/i.exec(header) : null;
-  return match ? match[1]! : null;
-}
-
-/** The signed-in account of a call that needs the operator's token. */
-function requireAuth(ctx: RequestContext): { account: Account; tokenId: number } {
-  const token = bearer(ctx.request);
-  if (!token) throw fail('AUTH_REQUIRED');
-  const result = ctx.app.accounts.authenticate(token);
-  if (result === 'INVALID_TOKEN') throw fail('INVALID_TOKEN', 'the access token is unknown, expired or revoked');
-  return result;
-}
 
 const presetView = (p: Preset) => ({ id: String(p.id), name: p.name, createdAt: p.createdAt });
 

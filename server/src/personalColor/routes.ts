@@ -8,6 +8,7 @@
 import type http from 'node:http';
 import sharp from 'sharp';
 import type { App } from '../app.ts';
+import { bearerToken } from '../graphql/auth.ts';
 import { BodyTooLargeError, readBody } from '../body.ts';
 import { FileStore } from '../files.ts';
 import { analysePicture, NoSkinError } from './analysis.ts';
@@ -52,9 +53,9 @@ function send(res: http.ServerResponse, status: number, body: unknown, headers: 
 }
 
 function requireAccount(app: App, req: http.IncomingMessage) {
-  const match = /^Bearer\s+(\S+)\s*$/i.exec(req.headers.authorization ?? '');
-  if (!match) throw new ApiError(401, 'AUTH_REQUIRED');
-  const result = app.accounts.authenticate(match[1]!);
+  const token = bearerToken(req.headers.authorization);
+  if (!token) throw new ApiError(401, 'AUTH_REQUIRED');
+  const result = app.accounts.authenticate(token);
   if (result === 'INVALID_TOKEN') throw new ApiError(401, 'INVALID_TOKEN');
   return result.account;
 }
