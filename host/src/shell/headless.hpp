@@ -2,8 +2,6 @@
 // permission check and extensions, with window queries answered as absent.
 #pragma once
 
-#include <map>
-
 #include "shell/shell.hpp"
 
 namespace vestora::shell {
@@ -14,7 +12,9 @@ public:
     std::variant<std::optional<MonitorInfo>, std::string> primary_monitor() override {
         return std::optional<MonitorInfo>{};
     }
-    Status register_extension(std::unique_ptr<Extension> extension) override;
+    Status register_extension(std::unique_ptr<Extension> extension) override {
+        return extensions_.add(std::move(extension));
+    }
     void exit(int code) override {
         outcome_ = {code, false};
         requested_ = true;
@@ -32,7 +32,7 @@ public:
     const RunOutcome& outcome() const { return outcome_; }
 
 private:
-    std::map<std::string, std::unique_ptr<Extension>, std::less<>> extensions_;
+    ExtensionRegistry extensions_;
     RunOutcome outcome_;
     bool requested_ = false;
 };

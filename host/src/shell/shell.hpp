@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,29 @@ public:
     virtual std::string_view family() const = 0;
     virtual bridge::Reply run(std::string_view operation, std::string_view args_json,
                               bridge::ArgDecoder& args) = 0;
+};
+
+// The extensions registered on an application, one per family.
+class ExtensionRegistry {
+public:
+    Status add(std::unique_ptr<Extension> extension) {
+        std::string family(extension->family());
+        if (extensions_.contains(family))
+            return Status::failure("extension " + family + " is already registered");
+        extensions_.emplace(std::move(family), std::move(extension));
+        return {};
+    }
+
+    // Runs an operation of a registered family; nothing when no extension owns it.
+    std::optional<bridge::Reply> run(std::string_view operation, std::string_view args_json,
+                                     bridge::ArgDecoder& args) {
+        const auto it = extensions_.find(operation.substr(0, operation.find(':')));
+        if (it == extensions_.end()) return std::nullopt;
+        return it->second->run(operation, args_json, args);
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<Extension>, std::less<>> extensions_;
 };
 
 // The application handle the start-up hook and the extensions receive.

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -186,7 +185,7 @@ private:
     RunOptions options_;
     archive::PageServer server_;
     std::unique_ptr<bridge::Bridge> bridge_;
-    std::map<std::string, std::unique_ptr<Extension>, std::less<>> extensions_;
+    ExtensionRegistry extensions_;
     std::set<std::string, std::less<>> listened_events_;
 
     WebKitWebContext* web_context_ = nullptr;
@@ -338,11 +337,7 @@ std::variant<std::optional<MonitorInfo>, std::string> GtkShell::primary_monitor(
 }
 
 Status GtkShell::register_extension(std::unique_ptr<Extension> extension) {
-    std::string family(extension->family());
-    if (extensions_.contains(family))
-        return Status::failure("extension " + family + " is already registered");
-    extensions_.emplace(std::move(family), std::move(extension));
-    return {};
+    return extensions_.add(std::move(extension));
 }
 
 void GtkShell::exit(int code) {
@@ -523,9 +518,8 @@ WebKitWebView* GtkShell::on_automation_create_view(WebKitAutomationSession*, gpo
 
 bridge::Reply GtkShell::run(std::string_view operation, std::string_view args_json,
                             bridge::ArgDecoder& args) {
+    if (auto reply = extensions_.run(operation, args_json, args)) return *reply;
     const auto family = operation.substr(0, operation.find(':'));
-    if (auto it = extensions_.find(family); it != extensions_.end())
-        return it->second->run(operation, args_json, args);
     if (family == "window") return window_query(operation, args_json);
     if (family == "event") return event_operation(operation, args_json);
     if (operation == "webview:get_all_webviews")
