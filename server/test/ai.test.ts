@@ -7,11 +7,8 @@ import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import sharp from 'sharp';
 import { operations } from '../../kiosk/src/backend/documents.ts';
-import { DEMO_EMAIL, DEMO_PASSWORD, identity, missingReads, startTestServer, type TestServer } from './helpers.ts';
+import { dataUrl, picture, DEMO_EMAIL, DEMO_PASSWORD, identity, missingReads, startTestServer, type TestServer } from './helpers.ts';
 
-const picture = (width: number, height: number, colour: string, format: 'png' | 'jpeg' = 'png') =>
-  sharp({ create: { width, height, channels: 3, background: colour } })[format]().toBuffer();
-const dataUrl = (bytes: Buffer, type = 'image/png') => `data:${type};base64,${bytes.toString('base64')}`;
 
 let server: TestServer;
 let token: string;

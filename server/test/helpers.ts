@@ -2,6 +2,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import sharp from 'sharp';
 import { loadConfig, type Config } from '../src/config.ts';
 import { startServer, type RunningServer } from '../src/http.ts';
 
@@ -128,3 +129,9 @@ export async function adminSignIn(url: string, email = DEMO_EMAIL, password = DE
   const signedIn = await post('/admin/login', { csrf: csrfOf(form.html), email, password, next: '/admin/devices' });
   return { jar, get, post, csrfOf, signedIn };
 }
+
+/** A plain picture of one colour. */
+export const picture = (width: number, height: number, colour: string, format: 'png' | 'jpeg' = 'png') =>
+  sharp({ create: { width, height, channels: 3, background: colour } })[format]().toBuffer();
+
+export const dataUrl = (bytes: Buffer, type = 'image/png') => `data:${type};base64,${bytes.toString('base64')}`;

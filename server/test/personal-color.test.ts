@@ -7,7 +7,7 @@ import sharp from 'sharp';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { operations } from '../../kiosk/src/backend/documents.ts';
 import { MAX_PICTURE_BYTES } from '../src/personalColor/pictures.ts';
-import { DEMO_EMAIL, DEMO_PASSWORD, missingReads, startTestServer, type TestServer } from './helpers.ts';
+import { dataUrl, DEMO_EMAIL, DEMO_PASSWORD, missingReads, startTestServer, type TestServer } from './helpers.ts';
 
 // The kiosk's description of this API, loaded at run time: its extension-less
 // imports follow the kiosk's bundler resolution, which this package's type
@@ -39,7 +39,6 @@ async function portrait(skin: string, format: 'png' | 'jpeg' = 'png'): Promise<B
     .toFormat(format, { quality: 100 })
     .toBuffer();
 }
-const dataUrl = (bytes: Buffer, type = 'image/png') => `data:${type};base64,${bytes.toString('base64')}`;
 
 async function call(method: 'GET' | 'POST', pathAndQuery: string, body?: unknown, auth: string | null = token) {
   const res = await fetch(server.url + pathAndQuery, {
