@@ -1,6 +1,6 @@
 import { Accounts, seedDemo } from './accounts.ts';
 import { AuthSessions } from './authSessions.ts';
-import { seedCatalogue } from './catalogue/store.ts';
+import { Catalogue, seedCatalogue } from './catalogue/store.ts';
 import type { Config } from './config.ts';
 import { openDatabase, type Db } from './db.ts';
 import { Devices } from './devices.ts';
@@ -18,6 +18,7 @@ export interface App {
   authSessions: AuthSessions;
   releases: Releases;
   files: FileStore;
+  catalogue: Catalogue;
   /** Failed sign-ins per account and address (GraphQL Login and the admin sign-in). */
   loginLimiter: AttemptLimiter;
   /** QR sign-in sessions created per address (anyone may create one, so their number is bounded). */
@@ -37,11 +38,12 @@ export async function createApp(config: Config): Promise<App> {
     authSessions: new AuthSessions(db, config.qrSessionTtlMs),
     releases: new Releases(db),
     files: new FileStore(config.dataDir),
+    catalogue: new Catalogue(db),
     loginLimiter: new AttemptLimiter(config.loginMaxAttempts, config.loginWindowMs),
     qrCreateLimiter: new AttemptLimiter(30, 60_000),
   } satisfies Omit<App, 'fitting'> as App;
   app.fitting = new FittingJobs(app);
   const demo = await seedDemo(accounts, config.demoEmail, config.demoPassword, config.log);
-  seedCatalogue(db, app.files, accounts.presets(demo.id), config.log);
+  seedCatalogue(db, app.catalogue, app.files, accounts.presets(demo.id), config.log);
   return app;
 }

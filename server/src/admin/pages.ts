@@ -6,7 +6,6 @@ import type http from 'node:http';
 import type { Account } from '../accounts.ts';
 import type { App } from '../app.ts';
 import { BodyTooLargeError, readBody } from '../body.ts';
-import { Catalogue } from '../catalogue/store.ts';
 import { randomToken, safeEqual, sha256 } from '../security.ts';
 
 const SESSION_COOKIE = 'vestora_admin';
@@ -139,7 +138,7 @@ function statusText(status: string): string {
 export async function handleAdmin(app: App, req: http.IncomingMessage, res: http.ServerResponse, url: URL): Promise<void> {
   const path = url.pathname.replace(/\/+$/, '') || '/admin';
   const method = req.method ?? 'GET';
-  const catalogue = new Catalogue(app.db);
+  const { catalogue } = app;
 
   if (path === '/admin/admin.css') {
     res.writeHead(200, { 'Content-Type': 'text/css; charset=utf-8', 'Cache-Control': 'max-age=3600' });

@@ -5,7 +5,7 @@ import type { App } from '../app.ts';
 import { fail, requireAuth } from '../graphql/auth.ts';
 import type { RequestContext } from '../graphql/schema.ts';
 import { GENDERS, OCCASIONS } from './seed.ts';
-import { Catalogue, isCategory, type CatalogueFilter, type CatalogueItem } from './store.ts';
+import { isCategory, type CatalogueFilter, type CatalogueItem } from './store.ts';
 
 export const typeDefs = /* GraphQL */ `
   "Any JSON value: free-form records such as size tables and product metadata."
@@ -56,12 +56,6 @@ const MAX_TEXT = 128;
 
 const requireAccount = (ctx: RequestContext) => requireAuth(ctx).account;
 
-const catalogues = new WeakMap<App, Catalogue>();
-const catalogueOf = (app: App) => {
-  let catalogue = catalogues.get(app);
-  if (!catalogue) catalogues.set(app, (catalogue = new Catalogue(app.db)));
-  return catalogue;
-};
 
 /** Category names as the kiosk may send them: ITEM stands for ACCESSORY and MODEL for POSE. */
 const CATEGORY_ALIASES: Record<string, string> = { ITEM: 'ACCESSORY', MODEL: 'POSE' };
@@ -171,7 +165,7 @@ export const resolvers = {
       if (!Number.isInteger(args.offset) || args.offset < 0) throw fail('INVALID_INPUT', 'offset must be 0 or more');
       if (limit < 1 || limit > MAX_PAGE_SIZE) throw fail('INVALID_INPUT', `limit must be between 1 and ${MAX_PAGE_SIZE}`);
       const filter = filterOf(ctx, account.id, args);
-      const page = catalogueOf(ctx.app).page(filter, args.offset, limit);
+      const page = ctx.app.catalogue.page(filter, args.offset, limit);
       return { items: page.items.map((item) => itemView(ctx.app, item)), totalCount: page.totalCount };
     },
 
@@ -181,7 +175,7 @@ export const resolvers = {
       ctx: RequestContext,
     ) => {
       const account = requireAccount(ctx);
-      return catalogueOf(ctx.app).subcategories(filterOf(ctx, account.id, args));
+      return ctx.app.catalogue.subcategories(filterOf(ctx, account.id, args));
     },
   },
 };

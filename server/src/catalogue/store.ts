@@ -204,11 +204,11 @@ export function isCategory(value: string): value is Category {
  */
 export function seedCatalogue(
   db: Db,
+  catalogue: Catalogue,
   files: FileStore,
   presets: { id: number; name: string }[],
   log: (line: string) => void,
 ): void {
-  const catalogue = new Catalogue(db);
   const seeded = db.prepare("SELECT value FROM settings WHERE key = 'catalogue.seeded'").get() !== undefined;
   const picture = (image: string) => fs.readFileSync(path.join(ASSETS_DIR, image));
   if (seeded) {

@@ -12,7 +12,7 @@ import type { Account } from '../accounts.ts';
 import type { App } from '../app.ts';
 import { aiDelay, pictureSource, PictureInputError, readPicture, type PictureSource } from '../ai/common.ts';
 import { tryOn, type GarmentRole } from '../ai/tryOn.ts';
-import { Catalogue } from '../catalogue/store.ts';
+import type { Catalogue } from '../catalogue/store.ts';
 
 export const ROLES = ['POSE', 'TOP', 'BOTTOM', 'ACCESSORY'] as const;
 export type FittingRole = (typeof ROLES)[number];
@@ -157,7 +157,7 @@ export class FittingJobs {
     /** Jobs run at once. */
     private readonly concurrency = 1,
   ) {
-    this.catalogue = new Catalogue(app.db);
+    this.catalogue = app.catalogue;
     this.recover();
   }
 
