@@ -70,10 +70,11 @@ describe('kiosk settings store', () => {
   it('keeps working in memory when the storage refuses writes', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const store = await loadSettings();
-    vi.spyOn(localStorage, 'setItem').mockImplementation(() => {
+    const refuse = vi.spyOn(localStorage, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
     });
     expect(() => store.getState().setIsSkipStartEnabled(true)).not.toThrow();
+    refuse.mockRestore();
     expect(store.getState().isSkipStartEnabled).toBe(true);
     expect(warn).toHaveBeenCalled();
   });
