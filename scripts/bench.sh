@@ -12,7 +12,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bench_dir="$root/build/bench"
 mkdir -p "$bench_dir"
-rm -f "$bench_dir"/{native,startup,bridge}.json "$bench_dir/summary.txt"
+rm -f "$bench_dir"/{native,startup,bridge,interface}.json "$bench_dir/summary.txt"
 
 failed=()
 step() {
@@ -64,6 +64,7 @@ started=$SECONDS
 step "native benchmarks" node e2e/bench/native.mjs
 step "start-up and memory" startup_and_memory
 step "bridge in the real window" node e2e/bench/bridge-window.mjs
+step "interface bundle and first paint" node e2e/bench/interface.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 echo "== measured in $((SECONDS - started)) s"
 echo

@@ -9,11 +9,11 @@ apt_packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libwebkit2gtk-4.1-dev webkit2gtk-driver
   libbrotli-dev libjpeg62-turbo-dev libturbojpeg0-dev libsimdjson-dev nlohmann-json3-dev
-  libsodium-dev libx11-dev libxtst-dev libgumbo-dev
+  libsodium-dev libsecret-1-dev libx11-dev libxtst-dev libgumbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth x11-utils imagemagick dbus dbus-x11 at-spi2-core
-  chromium ffmpeg python3 fonts-noto-cjk fonts-noto-core
+  chromium ffmpeg python3 fontconfig fonts-noto-cjk fonts-noto-core
 )
 
 missing=()
@@ -48,3 +48,19 @@ for project in kiosk e2e server; do
     touch "$stamp"
   fi
 done
+
+# Pretendard, the kiosk's typeface, is installed on the machine from its npm
+# package (OFL); the interface archive does not carry it. Noto CJK and Noto
+# Thai (above) supply the kana, hanzi and Thai glyphs it lacks.
+font_src="$root/kiosk/node_modules/pretendard/dist/public/static"
+if [[ -d "$font_src" ]] && ! fc-list 2>/dev/null | grep -q 'Pretendard'; then
+  if [[ "$(id -u)" == 0 ]]; then
+    font_dir=/usr/local/share/fonts/pretendard
+  else
+    font_dir="${XDG_DATA_HOME:-$HOME/.local/share}/fonts/pretendard"
+  fi
+  echo "setup: installing the Pretendard font in $font_dir"
+  mkdir -p "$font_dir"
+  cp "$font_src"/Pretendard-*.otf "$font_dir"/
+  fc-cache -f "$font_dir" >/dev/null
+fi

@@ -8,6 +8,7 @@ import { benchDir, fmt, ratio, readResult, table } from './common.mjs';
 const native = readResult('native');
 const startup = readResult('startup');
 const bridge = readResult('bridge');
+const ui = readResult('interface');
 const out = [];
 const say = (...lines) => out.push(...lines);
 
@@ -154,6 +155,28 @@ if (!bridge || bridge.error) {
     ['  the rest: transfer to the host, reply, page side', time(rest), `reply ${(j.urlChars / 1e3).toFixed(0)} k characters`],
   ];
   say(table(['measure', 'median', ''], rows, 'lrl').replace(/^/gm, '   '), '');
+}
+
+// ---- the interface -----------------------------------------------------------
+
+say('4. Interface bundle (JavaScript and CSS) and first screens in Chromium over the archive server', '');
+if (!ui) {
+  say('   not measured', '');
+} else {
+  const kib = (n) => `${fmt(n / 1024, 1)} KiB`;
+  const b = ui.bundle;
+  const rows = [
+    ['first load (start page)', kib(b.firstLoad.raw), kib(b.firstLoad.gzip), kib(b.firstLoad.brotli)],
+    ['all screens', kib(b.total.raw), kib(b.total.gzip), kib(b.total.brotli)],
+  ];
+  say(table(['bundle', 'raw', 'gzip', 'brotli'], rows).replace(/^/gm, '   '), '');
+  if (ui.standbyFirstPaintMs) {
+    const t = [
+      ['navigation to standby first paint', time(ui.standbyFirstPaintMs.median), `${ui.standbyFirstPaintMs.runs} runs, ${time(ui.standbyFirstPaintMs.range[0])} to ${time(ui.standbyFirstPaintMs.range[1])}`],
+      ['navigation to home interactive', time(ui.homeInteractiveMs.median), `${ui.homeInteractiveMs.runs} runs, ${time(ui.homeInteractiveMs.range[0])} to ${time(ui.homeInteractiveMs.range[1])}`],
+    ];
+    say(table(['measure', 'median', ''], t, 'lrl').replace(/^/gm, '   '), '');
+  }
 }
 
 const text = out.join('\n');

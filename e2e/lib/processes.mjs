@@ -19,10 +19,11 @@ export function freePort() {
 }
 
 // Starts a program and resolves once a line of its output matches `ready`.
-export function start(command, args, { env = {}, ready, timeout = 20000 } = {}) {
+export function start(command, args, { env = {}, ready, timeout = 20000, cwd } = {}) {
   return new Promise((resolve, reject) => {
     // Its own process group, so that stopping it also stops what it started.
     const child = spawn(command, args, {
+      cwd,
       env: { ...process.env, ...env },
       stdio: ['ignore', 'pipe', 'pipe'],
       detached: true,

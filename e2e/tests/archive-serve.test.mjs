@@ -45,20 +45,24 @@ async function openPage(url) {
   page.setDefaultTimeout(patience);
   const seen = watchPage(page);
   const response = await page.goto(url);
-  await page.waitForFunction(() => document.querySelector('[data-testid=platform]')?.textContent);
+  await page.waitForSelector('[data-testid=design-canvas]');
   return { context, page, seen, response };
+}
+
+// Console errors of the page itself. The interface probes the back end, which
+// these tests do not start; the browser reports each refused probe.
+function pageErrors(seen) {
+  return seen.consoleErrors().filter((text) => !text.includes('net::ERR_CONNECTION_REFUSED'));
 }
 
 // What the start page shows and which scripts it holds, read in the page.
 function readStartPage(page) {
   return page.evaluate(() => {
-    const text = (selector) => document.querySelector(selector)?.textContent;
     const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
     return {
       title: document.title,
-      heading: text('h1'),
-      version: text('[data-testid=version]'),
-      platform: text('[data-testid=platform]'),
+      standby: document.querySelector('[data-testid=standby]') !== null,
+      language: document.documentElement.lang,
       inlineScriptsRan: window.__VESTORA_BOOT__?.inlineScriptsRan === true,
       contextMenuBlocked: !document.body.dispatchEvent(menu),
       inline: [...document.scripts].filter((s) => !s.src && s.text).map((s) => s.text),
@@ -68,10 +72,9 @@ function readStartPage(page) {
 }
 
 const startPageShown = {
-  title: 'Vestora AI Kiosk',
-  heading: 'Vestora AI Kiosk',
-  version: '2.6.3',
-  platform: 'WEB',
+  title: 'Standby | VestOra AI Kiosk',
+  standby: true,
+  language: 'ko',
   inlineScriptsRan: true,
   contextMenuBlocked: true,
 };
@@ -143,7 +146,7 @@ test('the start page renders from the archive; only its hashed inline scripts ru
       assert.ok(hashes.slice(0, -state.inline.length).includes(sha256Source(body)), `no hash for ${file}`);
     }
 
-    assert.deepEqual(seen.consoleErrors(), [], 'console errors while the page loaded');
+    assert.deepEqual(pageErrors(seen), [], 'console errors while the page loaded');
     assert.deepEqual(seen.errors, [], 'uncaught errors while the page loaded');
 
     // Scripts added at run time, each judged by the policy as the browser
@@ -202,7 +205,7 @@ test('the start page renders from the archive; only its hashed inline scripts ru
       handlerAttribute: { ran: false, violations: ['script-src-attr inline'] },
     });
     // The refusals are logged, and nothing else went wrong.
-    for (const text of seen.consoleErrors()) assert.match(text, /Content Security Policy/);
+    for (const text of pageErrors(seen)) assert.match(text, /Content Security Policy/);
     assert.deepEqual(seen.errors, []);
   } finally {
     await context.close();
@@ -213,7 +216,7 @@ test('request paths map to archive entries, fall back to the start page and neve
   const startPage = await rawRequest('/');
   assert.equal(startPage.status, 200);
   assert.equal(startPage.headers['content-type'], 'text/html');
-  assert.match(startPage.body.toString(), /<title>Vestora AI Kiosk<\/title>/);
+  assert.match(startPage.body.toString(), /<title>VestOra AI Kiosk<\/title>/);
   const startPolicy = startPage.headers['content-security-policy'];
   assert.ok(startPolicy, 'the start page has no policy');
 
@@ -274,7 +277,11 @@ test('request paths map to archive entries, fall back to the start page and neve
   try {
     // A client route loaded directly renders the app, its inline scripts
     // allowed by the start page's hashes.
-    assert.deepEqual(shownOf(await readStartPage(page)), startPageShown);
+    assert.deepEqual(shownOf(await readStartPage(page)), {
+      ...startPageShown,
+      title: 'Selection | VestOra AI Kiosk',
+      standby: false,
+    });
     const seen = await page.evaluate(async () => {
       const describe = async (url, init) => {
         const r = await fetch(url, init);
@@ -397,7 +404,7 @@ test('a module worker, WebAssembly, audio and video from the archive run in Chro
       assert.ok(Math.abs(got.duration - want.duration) < 0.15, `${src}: duration ${got.duration}`);
       assert.deepEqual([got.width, got.height], [want.width, want.height], src);
     }
-    assert.deepEqual(seen.consoleErrors(), []);
+    assert.deepEqual(pageErrors(seen), []);
     assert.deepEqual(seen.errors, []);
   } finally {
     await context.close();

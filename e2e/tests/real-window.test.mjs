@@ -25,15 +25,15 @@ after(async () => {
 test('the start page shows from the archive with its inline scripts allowed and others refused', async () => {
   const d = await openKiosk();
   try {
-    assert.equal(await d.title(), 'Vestora AI Kiosk');
+    await waitFor(async () => (await d.title()) === 'Standby | VestOra AI Kiosk', { what: 'the standby screen' });
     assert.match(await d.url(), /^vestora:\/\/app\//);
     const page = await d.execute(`
       return {
         inline: window.__VESTORA_BOOT__ && window.__VESTORA_BOOT__.inlineScriptsRan,
-        platform: document.querySelector('[data-testid=platform]')?.textContent,
-        version: document.querySelector('[data-testid=version]')?.textContent,
+        bridge: typeof window.__VESTORA_HOST__?.invoke,
+        standby: !!document.querySelector('[data-testid=standby]'),
       };`);
-    assert.deepEqual(page, { inline: true, platform: 'DESKTOP', version: '2.6.3' });
+    assert.deepEqual(page, { inline: true, bridge: 'function', standby: true });
 
     const refused = await d.executeAsync(`
       const done = arguments[arguments.length - 1];

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "archive/archive.hpp"
+#include "secrets/secret_box.hpp"
 
 namespace vestora::app {
 
@@ -76,7 +77,8 @@ Status startup_hook(shell::App& app, const AppConfig& config) {
         }
     }
     if (Status s = app.register_extension(make_updater(config.updater)); !s.ok()) return s;
-    return app.register_extension(make_process_control(app));
+    if (Status s = app.register_extension(make_process_control(app)); !s.ok()) return s;
+    return app.register_extension(secrets::make_secret_extension(secrets::kiosk_options(config.identifier)));
 }
 
 namespace {

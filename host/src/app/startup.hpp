@@ -15,8 +15,8 @@ shell::AppContext build_context();
 // construction throws.
 shell::AppContext build_context_on_large_stack();
 
-// Adapts the window `main` to the primary monitor, then registers the updater
-// and process control.
+// Adapts the window `main` to the primary monitor, then registers the updater,
+// process control and the secret facility.
 Status startup_hook(shell::App& app, const AppConfig& config);
 
 // Prints the message to standard error and aborts.

@@ -103,6 +103,8 @@ constexpr const char* kGranted[] = {
     "process:restart",
     "updater:check",
     "updater:download_and_install",
+    "secret:protect",
+    "secret:unprotect",
 };
 
 constexpr const char* kRefused[] = {

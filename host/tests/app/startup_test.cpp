@@ -47,7 +47,8 @@ TEST(StartupHook, AdaptsToThePrimaryMonitorThenRegistersExtensions) {
     ASSERT_TRUE(startup_hook(app, kConfig).ok());
     EXPECT_EQ(app.log, (std::vector<std::string>{"set_decorations(false)", "set_resizable(false)",
                                                  "set_always_on_top(true)", "set_fullscreen(true)",
-                                                 "extension updater", "extension process"}));
+                                                 "extension updater", "extension process",
+                                                 "extension secret"}));
 }
 
 TEST(StartupHook, NoWindowOrNoPrimaryMonitorSkipsToExtensions) {
@@ -57,7 +58,8 @@ TEST(StartupHook, NoWindowOrNoPrimaryMonitorSkipsToExtensions) {
     FakeApp no_monitor;
     for (FakeApp* app : {&no_window, &no_monitor}) {
         ASSERT_TRUE(startup_hook(*app, kConfig).ok());
-        EXPECT_EQ(app->log, (std::vector<std::string>{"extension updater", "extension process"}));
+        EXPECT_EQ(app->log, (std::vector<std::string>{"extension updater", "extension process",
+                                                     "extension secret"}));
     }
 }
 

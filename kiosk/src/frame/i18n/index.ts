@@ -2,5 +2,5 @@ export { LANGUAGES, DEFAULT_LANGUAGE, findLanguage, isLanguageCode } from './lan
 export type { Language, LanguageCode } from './languages';
 export { DICTIONARY } from './dictionary';
 export type { MessageKey, MessageTable } from './dictionary';
-export { translate, fillPlaceholders, subcategoryKey, translateSubcategory } from './translate';
+export { translate, fillPlaceholders, subcategoryKey, translateSubcategory, msgKey } from './translate';
 export type { TranslateParams } from './translate';

@@ -47,3 +47,11 @@ export function translateSubcategory(name: string, language: string | null | und
   const text = translate(key, language);
   return text === key ? name : text;
 }
+
+/**
+ * Marks a text as a message key, for tables that map codes to keys; the key
+ * check of the dictionary tests finds keys written this way.
+ */
+export function msgKey<K extends string>(key: K): K {
+  return key;
+}

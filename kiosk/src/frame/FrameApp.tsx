@@ -1,0 +1,66 @@
+import { lazy, Suspense, useEffect } from 'react';
+import { Route, Switch, useLocation } from 'wouter';
+import { DesignCanvas } from './canvas/DesignCanvas';
+import { InactivityWatcher } from './inactivity/InactivityWatcher';
+import { NetworkStatusProvider } from './network/NetworkStatusProvider';
+import { ROUTES, titleFor } from './routes';
+import { ErrorCatcher } from './screens/ErrorCatcher';
+import { NotFoundPage } from './screens/NotFoundPage';
+import { PendingScreen } from './screens/PendingScreen';
+import { SettingsPanelSlot } from './settingsPanel';
+import { GlobalSoundHandler } from './sound/GlobalSoundHandler';
+import { StandbyPageView } from './standby/StandbyPageView';
+import { useLanguageStore } from './stores/languageStore';
+
+// Standby is the first screen shown; everything else loads on the way.
+const HomePageView = lazy(() => import('./home/HomePageView').then((m) => ({ default: m.HomePageView })));
+
+function DocumentTitleAndLanguage() {
+  const [path] = useLocation();
+  const language = useLanguageStore((s) => s.language);
+  useEffect(() => {
+    document.title = titleFor(path);
+  }, [path]);
+  useEffect(() => {
+    document.documentElement.lang = language;
+  }, [language]);
+  return null;
+}
+
+function Screens() {
+  return (
+    <Suspense fallback={null}>
+      <Switch>
+        <Route path={ROUTES.standby.path} component={StandbyPageView} />
+        <Route path={ROUTES.home.path} component={HomePageView} />
+        <Route path={ROUTES.login.path}>
+          <PendingScreen exitTo="/home" />
+        </Route>
+        {[ROUTES.camera, ROUTES.selection, ROUTES.measure, ROUTES.personalColor, ROUTES.fitting, ROUTES.result].map((r) => (
+          <Route key={r.path} path={r.path}>
+            <PendingScreen exitTo="/" />
+          </Route>
+        ))}
+        <Route component={NotFoundPage} />
+      </Switch>
+    </Suspense>
+  );
+}
+
+/** The frame every screen sits in: canvas, network overlay, inactivity return, sound handlers and the failure catcher. */
+export function FrameApp() {
+  return (
+    <DesignCanvas>
+      <DocumentTitleAndLanguage />
+      <NetworkStatusProvider>
+        <InactivityWatcher>
+          <GlobalSoundHandler />
+          <ErrorCatcher>
+            <Screens />
+            <SettingsPanelSlot />
+          </ErrorCatcher>
+        </InactivityWatcher>
+      </NetworkStatusProvider>
+    </DesignCanvas>
+  );
+}

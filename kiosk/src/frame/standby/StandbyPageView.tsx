@@ -1,0 +1,58 @@
+import { useEffect, useState } from 'react';
+import { useLocation } from 'wouter';
+import { playableUrl } from '../media/playableUrl';
+import { prewarmHandWorker } from '../prewarm';
+import { useMusic } from '../sound/useMusic';
+import { useRepeatingVoice } from '../sound/useRepeatingVoice';
+import { runStartAction } from '../startAction';
+import styles from './StandbyPageView.module.css';
+
+const AD_VIDEO = '/video/ads-video-2.webm';
+const IDLE_PREWARM_MAX_WAIT_MS = 5000;
+const PREWARM_FALLBACK_MS = 3000;
+
+/** Loads the hand detector when the engine next reports idle time (at most 5 s), or after 3 s without idle notifications. */
+function usePrewarmHandDetector() {
+  useEffect(() => {
+    if (typeof window.requestIdleCallback === 'function') {
+      const id = window.requestIdleCallback(() => prewarmHandWorker(), { timeout: IDLE_PREWARM_MAX_WAIT_MS });
+      return () => window.cancelIdleCallback(id);
+    }
+    const timer = setTimeout(prewarmHandWorker, PREWARM_FALLBACK_MS);
+    return () => clearTimeout(timer);
+  }, []);
+}
+
+function useAdVideoSource(): string | undefined {
+  const [src, setSrc] = useState<string>();
+  useEffect(() => {
+    let live = true;
+    playableUrl(AD_VIDEO).then(
+      (url) => live && setSrc(url),
+      (error) => console.warn('[Standby] Advertising video unavailable:', error),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return src;
+}
+
+/** The attract screen: the advertising loop with music and a spoken invitation; a tap starts a visit. */
+export function StandbyPageView() {
+  const [, navigate] = useLocation();
+  const videoSrc = useAdVideoSource();
+
+  useMusic('/sound/Bgm_2.mp3', true);
+  useRepeatingVoice('standby_intro', true, 5000, 60000);
+  usePrewarmHandDetector();
+
+  return (
+    <div className={styles.screen} data-testid="standby" onClick={() => void runStartAction('standby', navigate)}>
+      {videoSrc && (
+        <video className={styles.video} src={videoSrc} autoPlay loop muted playsInline data-testid="standby-video" />
+      )}
+      <img className={styles.logo} src="/images/brand/ads-logo.png" alt="VestOra AI" draggable={false} />
+    </div>
+  );
+}

@@ -1,0 +1,185 @@
+import 'fake-indexeddb/auto';
+import { IDBFactory } from 'fake-indexeddb';
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
+import type { HostBridge } from '../../backend/host';
+
+const KEY = 'auth-storage';
+const TOKEN = 'eyJhbGciOiJIUzI1NiJ9.operator-token.c2ln';
+const QR_SECRET = 'qr-poll-secret-5f1c';
+const USER = { email: 'owner@store.test', name: 'Owner' };
+const DEVICE = { deviceId: 'dev-1', deviceName: 'Kiosk', platform: 'DESKTOP', presetId: null, presetName: null };
+
+// A fresh store (as after a restart) over the storage the case prepared.
+async function loadAuth() {
+  vi.resetModules();
+  const auth = await import('./authStore');
+  await auth.authReady();
+  return auth;
+}
+const storedText = () => localStorage.getItem(KEY) ?? '';
+const stored = () => JSON.parse(storedText() || 'null');
+
+let logs: MockInstance[];
+const logged = () => logs.flatMap((spy) => spy.mock.calls.map((args) => args.map(String).join(' ')));
+
+beforeEach(() => {
+  localStorage.clear();
+  globalThis.indexedDB = new IDBFactory();
+  logs = (['log', 'info', 'warn', 'error', 'debug'] as const).map((level) =>
+    vi.spyOn(console, level).mockImplementation(() => {}),
+  );
+});
+afterEach(() => {
+  // Secrets never reach the console, whatever happened in the case.
+  for (const line of logged()) {
+    expect(line).not.toContain(TOKEN);
+    expect(line).not.toContain(QR_SECRET);
+  }
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+  delete window.__VESTORA_HOST__;
+});
+
+describe('auth store', () => {
+  it('starts signed out on empty storage and writes nothing', async () => {
+    const { useAuthStore } = await loadAuth();
+    expect(useAuthStore.persist.hasHydrated()).toBe(true);
+    expect(useAuthStore.getState()).toMatchObject({
+      isLoggedIn: false, token: null, user: null, device: null, hwidHash: null, macHash: null,
+      qrSessionId: null, qrSessionSecret: null, qrSessionStatus: null, qrSessionExpiresAt: null,
+      isLoading: false, errorCode: null, availablePresets: null, qrSessionError: null,
+    });
+    expect(localStorage.getItem(KEY)).toBeNull();
+  });
+
+  it('stores the record with the secrets sealed and memory-only fields left out, and loads it back', async () => {
+    const first = await loadAuth();
+    first.useAuthStore.getState().setAuth({
+      isLoggedIn: true, token: TOKEN, user: USER, device: DEVICE, hwidHash: 'h1', macHash: 'm1',
+      qrSessionId: 'qr-1', qrSessionSecret: QR_SECRET, qrSessionStatus: 'PENDING', qrSessionExpiresAt: '2030-01-01T00:00:00Z',
+      isLoading: true, errorCode: 'AUTH_REQUIRED', availablePresets: [{ id: 'p1', name: 'Store', createdAt: 'x' }], qrSessionError: 'late',
+    });
+    await first.authSaved();
+
+    expect(storedText()).not.toContain(TOKEN);
+    expect(storedText()).not.toContain(QR_SECRET);
+    const envelope = stored();
+    expect(envelope.version).toBe(0);
+    expect(Object.keys(envelope.state).sort()).toEqual([
+      'device', 'hwidHash', 'isLoggedIn', 'macHash', 'qrSessionExpiresAt', 'qrSessionId',
+      'qrSessionSecret', 'qrSessionStatus', 'token', 'user',
+    ]);
+    expect(envelope.state.token).toEqual({ $sealed: expect.stringMatching(/^w1:/) });
+    expect(envelope.state.qrSessionSecret).toEqual({ $sealed: expect.stringMatching(/^w1:/) });
+    expect(envelope.state).toMatchObject({ isLoggedIn: true, user: USER, device: DEVICE, qrSessionStatus: 'PENDING' });
+
+    const { useAuthStore } = await loadAuth();
+    expect(useAuthStore.getState()).toMatchObject({
+      isLoggedIn: true, token: TOKEN, qrSessionSecret: QR_SECRET, user: USER, device: DEVICE, hwidHash: 'h1',
+      isLoading: false, errorCode: null, availablePresets: null, qrSessionError: null,
+    });
+  });
+
+  it('reads a record with clear-text secrets from an older build and stores it sealed at once', async () => {
+    localStorage.setItem(KEY, JSON.stringify({ state: { isLoggedIn: true, token: TOKEN, user: USER, qrSessionSecret: null }, version: 0 }));
+    const { useAuthStore, authSaved } = await loadAuth();
+    expect(useAuthStore.getState()).toMatchObject({ isLoggedIn: true, token: TOKEN, user: USER });
+    await authSaved();
+    expect(storedText()).not.toContain(TOKEN);
+    expect(stored().state).toMatchObject({ isLoggedIn: true, token: { $sealed: expect.stringMatching(/^w1:/) }, user: USER, qrSessionSecret: null });
+    expect((await loadAuth()).useAuthStore.getState().token).toBe(TOKEN);
+  });
+
+  it.each([
+    ['altered', (sealed: string) => ({ $sealed: sealed.slice(0, 12) + (sealed[12] === 'A' ? 'B' : 'A') + sealed.slice(13) })],
+    ['sealed by the host', () => ({ $sealed: 'v1:AAAAAAAA' })],
+    ['of the wrong kind', () => ({ sealed: 42 })],
+  ])('loads a token %s as null with a warning and keeps the rest', async (_name, damage) => {
+    const first = await loadAuth();
+    first.useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN, qrSessionSecret: QR_SECRET, user: USER });
+    await first.authSaved();
+    const envelope = stored();
+    envelope.state.token = damage(envelope.state.token.$sealed);
+    localStorage.setItem(KEY, JSON.stringify(envelope));
+
+    const { useAuthStore } = await loadAuth();
+    expect(useAuthStore.getState()).toMatchObject({ token: null, qrSessionSecret: QR_SECRET, isLoggedIn: true, user: USER });
+    expect(logged().some((line) => line.startsWith('[Auth]') && line.includes('token'))).toBe(true);
+  });
+
+  it('starts signed out from an unreadable record and keeps its text until the next change', async () => {
+    localStorage.setItem(KEY, '{"state":');
+    const { useAuthStore, authSaved } = await loadAuth();
+    expect(useAuthStore.persist.hasHydrated()).toBe(true);
+    expect(useAuthStore.getState().isLoggedIn).toBe(false);
+    expect(storedText()).toBe('{"state":');
+    useAuthStore.getState().setAuth({ hwidHash: 'h2' });
+    await authSaved();
+    expect(stored().state.hwidHash).toBe('h2');
+  });
+
+  it('clearAuth puts every field back and stores the empty record', async () => {
+    const { useAuthStore, authSaved } = await loadAuth();
+    useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN, user: USER, errorCode: 'X', isLoading: true });
+    useAuthStore.getState().clearAuth();
+    await authSaved();
+    expect(useAuthStore.getState()).toMatchObject({ isLoggedIn: false, token: null, user: null, errorCode: null, isLoading: false });
+    expect(stored().state).toMatchObject({ isLoggedIn: false, token: null, user: null });
+  });
+
+  it('keeps the sign-in in memory only, with one warning, where nothing can seal it', async () => {
+    vi.stubGlobal('indexedDB', undefined);
+    const { useAuthStore, authSaved } = await loadAuth();
+    useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN, user: USER });
+    await authSaved();
+    useAuthStore.getState().setAuth({ qrSessionSecret: QR_SECRET });
+    await authSaved();
+
+    expect(useAuthStore.getState()).toMatchObject({ token: TOKEN, qrSessionSecret: QR_SECRET });
+    expect(stored().state).toMatchObject({ isLoggedIn: true, user: USER, token: null, qrSessionSecret: null });
+    expect(logged().filter((line) => line.startsWith('[Auth]'))).toHaveLength(1);
+  });
+});
+
+describe('auth store in the desktop shell', () => {
+  // A host that "seals" by wrapping, and is slow for the texts named in `slow`.
+  function stubHost(slow: Record<string, number> = {}) {
+    const invoke = vi.fn(async (cmd: string, args?: Record<string, unknown>) => {
+      if (cmd === 'secret:protect') {
+        const text = String(args?.text);
+        await new Promise((resolve) => setTimeout(resolve, slow[text] ?? 0));
+        return `v1:${btoa(text)}`;
+      }
+      if (cmd === 'secret:unprotect') return atob(String(args?.sealed).slice(3));
+      throw new Error(`command ${cmd} not found`);
+    });
+    window.__VESTORA_HOST__ = { invoke, listen: vi.fn(), emit: vi.fn() } as unknown as HostBridge;
+    return invoke;
+  }
+
+  it('seals and opens the secrets through the host', async () => {
+    const invoke = stubHost();
+    const first = await loadAuth();
+    first.useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN });
+    await first.authSaved();
+    expect(invoke).toHaveBeenCalledWith('secret:protect', { text: TOKEN });
+    expect(stored().state.token).toEqual({ $sealed: `v1:${btoa(TOKEN)}` });
+
+    const { useAuthStore } = await loadAuth();
+    expect(invoke).toHaveBeenCalledWith('secret:unprotect', { sealed: `v1:${btoa(TOKEN)}` });
+    expect(useAuthStore.getState().token).toBe(TOKEN);
+  });
+
+  it('ends with the last of two quick changes stored, even when the first seals slowly', async () => {
+    const invoke = stubHost({ 'token-old': 50 });
+    const { useAuthStore, authSaved } = await loadAuth();
+    useAuthStore.getState().setAuth({ token: 'token-old' });
+    await new Promise((resolve) => setTimeout(resolve, 5)); // the first write is sealing now
+    useAuthStore.getState().setAuth({ token: 'token-new' });
+    await authSaved();
+    // Let every sealing finish, the slow one included, and any write after it land.
+    await Promise.allSettled(invoke.mock.results.map((r) => r.value));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(stored().state.token).toEqual({ $sealed: `v1:${btoa('token-new')}` });
+  });
+});
