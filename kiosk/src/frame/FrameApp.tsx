@@ -5,6 +5,7 @@ import { InactivityWatcher } from './inactivity/InactivityWatcher';
 import { NetworkStatusProvider } from './network/NetworkStatusProvider';
 import { ROUTES, titleFor } from './routes';
 import { ErrorCatcher } from './screens/ErrorCatcher';
+import { startOperatorServices } from '../operator/heartbeat';
 import { NotFoundPage } from './screens/NotFoundPage';
 import { PendingScreen } from './screens/PendingScreen';
 import { SettingsPanelSlot } from './settingsPanel';
@@ -49,6 +50,7 @@ function Screens() {
 
 /** The frame every screen sits in: canvas, network overlay, inactivity return, sound handlers and the failure catcher. */
 export function FrameApp() {
+  useEffect(() => startOperatorServices(), []);
   return (
     <DesignCanvas>
       <DocumentTitleAndLanguage />

@@ -9,11 +9,23 @@
 // one. A record from an older build with clear-text secrets is read as is and
 // written sealed right after loading; a sealed value that cannot be opened
 // loads as null (the operator signs in again) and the rest is kept.
+//
+// Operations: sign-in with e-mail and password or by QR code from a phone
+// (each resolving this kiosk's device record with the new token), the
+// device's preset, the account's preset list and logout. Every operation waits
+// for the stored record first. A sign-in writes the store in one change at its
+// end, so nothing half-signed-in is ever seen or stored: a token whose device
+// cannot be resolved is dropped. `errorCode` clears itself 3000 ms after it is
+// set (counted again from every set, the same code included). The password is
+// never kept or logged.
 
 import { create } from 'zustand';
 import type { PersistStorage, StorageValue } from 'zustand/middleware';
 import { kioskLocalStorage, persisted, persistedSubset } from './persisted';
 import { protectSecret, SECRET_PROTECTION_UNAVAILABLE, unprotectSecret } from './secretBox';
+import { clearDeviceId, collectDeviceIdentity, setDeviceId } from '../../backend/deviceIdentity';
+import type { Device, MyInfo, Preset, ResolveOrRegisterDevicePayload } from '../../backend/documents';
+import { sendOperation } from '../../backend/transport';
 
 export interface AuthUser {
   email: string;
@@ -63,9 +75,28 @@ export interface AuthStore extends AuthState {
   setAuth(partial: Partial<AuthState>): void;
   /** Puts every field back to its default. */
   clearAuth(): void;
+  /** Signs in with e-mail and password and resolves this kiosk's device; true when signed in. */
+  login(email: string, password: string): Promise<boolean>;
+  /** The held QR session's id while it is pending and valid, else a new session's id; undefined on failure. */
+  createQrSession(): Promise<string | undefined>;
+  /** One poll of the held QR session; true when it signed the kiosk in. */
+  checkQrSessionStatus(): Promise<boolean>;
+  /** Forgets the held QR session once it has expired (or has no expiry); a valid one is kept. */
+  cancelQrSession(): Promise<void>;
+  /** Links a preset to this kiosk's device; true on success. */
+  selectPreset(presetId: string, presetName: string): Promise<boolean>;
+  /** Reloads the account's presets into `availablePresets`; a failure changes nothing. */
+  fetchAvailablePresets(): Promise<void>;
+  /** Unregisters the device (a failure is ignored) and forgets the sign-in. */
+  logout(): Promise<void>;
+  setErrorCode(code: string | null): void;
+  setIsLoading(isLoading: boolean): void;
 }
 
 export const AUTH_STORAGE_KEY = 'auth-storage';
+
+/** How long an error code stays before it clears itself. */
+export const ERROR_CODE_CLEAR_MS = 3000;
 
 export const DEFAULT_AUTH: Readonly<AuthState> = Object.freeze({
   isLoggedIn: false,
@@ -214,13 +245,283 @@ function sealedStorage(): PersistStorage<Partial<AuthStore>> {
 
 const storage = sealedStorage();
 
+// ---------------------------------------------------------------- operations
+
+type Put = (partial: Partial<AuthState>) => void;
+
+/** The text a failure carries (an Error's message, or a thrown text); '' when it has none. */
+export function failureText(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  return typeof error === 'string' ? error : '';
+}
+
+/** The held QR session is forgotten with its poll secret, which serves no other session. */
+const NO_QR_SESSION = {
+  qrSessionId: null,
+  qrSessionSecret: null,
+  qrSessionStatus: null,
+  qrSessionExpiresAt: null,
+} as const satisfies Partial<AuthState>;
+
+function hasExpired(expiresAt: string | null): boolean {
+  return expiresAt === null || !(Date.parse(expiresAt) > Date.now());
+}
+
+function toUser(info: MyInfo): AuthUser {
+  return { email: info.email, name: info.name || info.email.split('@')[0] };
+}
+
+function toPresets(presets: readonly Preset[] | null | undefined): AuthPreset[] {
+  return (presets ?? []).map((p) => ({ id: p.id, name: p.name ?? '', createdAt: p.createdAt }));
+}
+
+/** A device as the back end answers it; `fallback` fills what the answer leaves empty. */
+function toDevice(answer: Device, fallback: Partial<AuthDevice> = {}): AuthDevice {
+  return {
+    deviceId: answer.deviceId,
+    deviceName: answer.deviceName || 'Kiosk',
+    platform: answer.platform ?? fallback.platform ?? '',
+    presetId: answer.activePresetId || fallback.presetId || null,
+    presetName: answer.activePreset?.name || fallback.presetName || null,
+  };
+}
+
+async function fetchMyInfo(token: string): Promise<MyInfo> {
+  const { getMyInfo } = await sendOperation('GetMyInfo', {}, { token });
+  if (!getMyInfo) throw new Error('User profile not found');
+  return getMyInfo;
+}
+
+interface DeviceResolution {
+  answer: ResolveOrRegisterDevicePayload | null;
+  hwidHash: string;
+  macHash: string;
+}
+
+/** Finds or registers this kiosk under the account of `token`, with a freshly collected identity. */
+async function resolveDevice(token: string): Promise<DeviceResolution> {
+  const identity = await collectDeviceIdentity();
+  const { resolveOrRegisterDevice } = await sendOperation('ResolveOrRegisterDevice', { input: identity }, { token });
+  return { answer: resolveOrRegisterDevice, hwidHash: identity.hwidHash, macHash: identity.macHash };
+}
+
+type SignIn =
+  | { ok: true; state: Partial<AuthState> }
+  | { ok: false; refused: 'account' | 'device'; errorCode: string };
+
+/**
+ * Reads the account of a new token and resolves the device. Succeeds with the
+ * signed-in record to write, after storing the device id; refuses with the
+ * code to show. Network and transport failures are thrown.
+ */
+async function signInWith(token: string): Promise<SignIn> {
+  const info = await fetchMyInfo(token);
+  if (info.isSuspended) return { ok: false, refused: 'account', errorCode: 'ACCOUNT_DISABLED' };
+  const { answer, hwidHash, macHash } = await resolveDevice(token);
+  if (!answer?.success || !answer.device) {
+    return { ok: false, refused: 'device', errorCode: answer?.message || 'DEVICE_RESOLVE_FAILED' };
+  }
+  const device = toDevice(answer.device);
+  setDeviceId(device.deviceId);
+  return {
+    ok: true,
+    state: {
+      token,
+      user: toUser(info),
+      device,
+      hwidHash,
+      macHash,
+      availablePresets: toPresets(info.presets),
+      isLoggedIn: true,
+      isLoading: false,
+      errorCode: null,
+    },
+  };
+}
+
+function authOperations(put: Put, get: () => AuthStore) {
+  return {
+    async login(email: string, password: string): Promise<boolean> {
+      await authReady();
+      put({ isLoading: true, errorCode: null, availablePresets: null });
+      try {
+        const { login } = await sendOperation('Login', { email, password });
+        if (!login?.success || !login.token) throw new Error(login?.message || 'Login failed');
+        const outcome = await signInWith(login.token);
+        if (outcome.ok) {
+          put(outcome.state);
+          return true;
+        }
+        if (outcome.refused === 'account') put({ isLoading: false, errorCode: outcome.errorCode });
+        else put({ isLoading: false, errorCode: outcome.errorCode, token: null, user: null, device: null });
+        return false;
+      } catch (error) {
+        const text = failureText(error);
+        console.warn('[Auth] Login failed:', text);
+        put({ isLoading: false, errorCode: text || 'AUTH_FAILED' });
+        return false;
+      }
+    },
+
+    async createQrSession(): Promise<string | undefined> {
+      await authReady();
+      const held = get();
+      if (held.qrSessionId && held.qrSessionStatus === 'PENDING' && !hasExpired(held.qrSessionExpiresAt)) {
+        return held.qrSessionId;
+      }
+      put({ isLoading: true, qrSessionError: null, ...NO_QR_SESSION });
+      try {
+        const { createAuthSession: created } = await sendOperation('CreateAuthSession', {});
+        if (!created?.success || !created.session) {
+          put({ isLoading: false, qrSessionError: created?.message || 'QR_INIT_FAILED' });
+          return undefined;
+        }
+        put({
+          qrSessionId: created.session.id,
+          qrSessionSecret: created.pollSecret ?? null,
+          qrSessionStatus: created.session.status,
+          qrSessionExpiresAt: created.session.expiresAt,
+          isLoading: false,
+        });
+        return created.session.id;
+      } catch (error) {
+        put({ isLoading: false, qrSessionError: failureText(error) || 'QR_INIT_FAILED' });
+        return undefined;
+      }
+    },
+
+    async checkQrSessionStatus(): Promise<boolean> {
+      await authReady();
+      const { qrSessionId: id, qrSessionSecret } = get();
+      if (!id) return false;
+      try {
+        const { getAuthSessionStatus: polled } = await sendOperation('GetAuthSessionStatus', {
+          id,
+          pollSecret: qrSessionSecret ?? null,
+        });
+        // An answer about a session no longer held (replaced or forgotten meanwhile) is ignored.
+        if (!polled?.success || !polled.session || get().qrSessionId !== id) return false;
+        const status = polled.session.status;
+        put({ qrSessionStatus: status });
+        if (status === 'CONFIRMED' && polled.token) {
+          const outcome = await signInWith(polled.token);
+          if (!outcome.ok) {
+            put({ errorCode: outcome.errorCode, ...NO_QR_SESSION });
+            return false;
+          }
+          put({ ...outcome.state, ...NO_QR_SESSION });
+          return true;
+        }
+        if (status === 'EXPIRED' || status === 'CANCELLED') {
+          put({ qrSessionId: null, qrSessionSecret: null, qrSessionExpiresAt: null });
+        }
+        return false;
+      } catch (error) {
+        console.warn('[Auth] QR session poll failed:', failureText(error));
+        return false;
+      }
+    },
+
+    async cancelQrSession(): Promise<void> {
+      await authReady();
+      if (!hasExpired(get().qrSessionExpiresAt)) return;
+      put({ ...NO_QR_SESSION, qrSessionError: null });
+    },
+
+    async selectPreset(presetId: string, presetName: string): Promise<boolean> {
+      await authReady();
+      const { token, device } = get();
+      if (!token || !device) return false;
+      put({ isLoading: true, errorCode: null });
+      try {
+        const { assignDevicePreset } = await sendOperation(
+          'AssignDevicePreset',
+          { deviceId: device.deviceId, presetId },
+          { token },
+        );
+        // Signed out (or in again) meanwhile: the answer is about a sign-in that is gone.
+        if (get().token !== token) {
+          put({ isLoading: false });
+          return false;
+        }
+        put({
+          device: toDevice(assignDevicePreset, { platform: device.platform, presetId, presetName }),
+          isLoading: false,
+        });
+        return true;
+      } catch (error) {
+        const text = failureText(error);
+        console.warn('[Auth] Preset selection failed:', text);
+        put({ isLoading: false, errorCode: text || 'UNKNOWN' });
+        return false;
+      }
+    },
+
+    async fetchAvailablePresets(): Promise<void> {
+      await authReady();
+      const { token } = get();
+      if (!token) return;
+      try {
+        const info = await fetchMyInfo(token);
+        if (get().token === token) put({ availablePresets: toPresets(info.presets) });
+      } catch (error) {
+        console.warn('[Auth] Failed to refresh presets:', failureText(error));
+      }
+    },
+
+    async logout(): Promise<void> {
+      await authReady();
+      const { token, device } = get();
+      if (token && device) {
+        try {
+          await sendOperation('UnregisterDevice', { deviceId: device.deviceId }, { token });
+        } catch (error) {
+          console.warn('[Auth] Failed to unregister device on server during logout:', failureText(error));
+        }
+      }
+      clearDeviceId();
+      put({
+        isLoggedIn: false,
+        user: null,
+        device: null,
+        token: null,
+        hwidHash: null,
+        macHash: null,
+        availablePresets: null,
+        ...NO_QR_SESSION,
+        qrSessionError: null,
+      });
+    },
+  };
+}
+
+// The pending clearing of `errorCode`; every set of the field restarts it.
+let errorClearTimer: ReturnType<typeof setTimeout> | undefined;
+
 export const useAuthStore = create<AuthStore>()(
   persisted(
-    (set) => ({
-      ...DEFAULT_AUTH,
-      setAuth: (partial) => set(partial),
-      clearAuth: () => set({ ...DEFAULT_AUTH }),
-    }),
+    (set, get) => {
+      const put: Put = (partial) => {
+        set(partial);
+        if (!('errorCode' in partial)) return;
+        clearTimeout(errorClearTimer);
+        errorClearTimer = undefined;
+        if (partial.errorCode !== null && partial.errorCode !== undefined) {
+          errorClearTimer = setTimeout(() => {
+            errorClearTimer = undefined;
+            set({ errorCode: null });
+          }, ERROR_CODE_CLEAR_MS);
+        }
+      };
+      return {
+        ...DEFAULT_AUTH,
+        setAuth: put,
+        clearAuth: () => put({ ...DEFAULT_AUTH }),
+        setErrorCode: (code) => put({ errorCode: code }),
+        setIsLoading: (isLoading) => put({ isLoading }),
+        ...authOperations(put, get),
+      };
+    },
     {
       name: AUTH_STORAGE_KEY,
       version: 0,
