@@ -12,6 +12,7 @@ export default defineConfig({
   },
   define: {
     'import.meta.env.API_GRAPHQL_URL': JSON.stringify(process.env.API_GRAPHQL_URL ?? 'http://127.0.0.1:4000/graphql'),
+    'import.meta.env.ADMIN_SITE_URL': JSON.stringify(process.env.ADMIN_SITE_URL ?? 'http://127.0.0.1:4000/admin'),
   },
   server: { port: 3000, strictPort: true },
   test: {

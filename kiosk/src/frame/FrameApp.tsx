@@ -15,6 +15,7 @@ import { useLanguageStore } from './stores/languageStore';
 
 // Standby is the first screen shown; everything else loads on the way.
 const HomePageView = lazy(() => import('./home/HomePageView').then((m) => ({ default: m.HomePageView })));
+const LoginScreen = lazy(() => import('../operator/login/LoginScreen').then((m) => ({ default: m.LoginScreen })));
 
 function DocumentTitleAndLanguage() {
   const [path] = useLocation();
@@ -34,9 +35,7 @@ function Screens() {
       <Switch>
         <Route path={ROUTES.standby.path} component={StandbyPageView} />
         <Route path={ROUTES.home.path} component={HomePageView} />
-        <Route path={ROUTES.login.path}>
-          <PendingScreen exitTo="/home" />
-        </Route>
+        <Route path={ROUTES.login.path} component={LoginScreen} />
         {[ROUTES.camera, ROUTES.selection, ROUTES.measure, ROUTES.personalColor, ROUTES.fitting, ROUTES.result].map((r) => (
           <Route key={r.path} path={r.path}>
             <PendingScreen exitTo="/" />
