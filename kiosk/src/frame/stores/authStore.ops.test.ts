@@ -373,6 +373,14 @@ describe('logout', () => {
 describe('QR sign-in', () => {
   const CREATED = created({ success: true, message: null, pollSecret: POLL_SECRET, session: session('PENDING') });
 
+  it('sends one request for two overlapping session requests', async () => {
+    backend({ CreateAuthSession: CREATED });
+    const { useAuthStore } = await loadAuth();
+    const both = await Promise.all([useAuthStore.getState().createQrSession(), useAuthStore.getState().createQrSession()]);
+    expect(both).toEqual(['sess-1', 'sess-1']);
+    expect(sent).toHaveLength(1);
+  });
+
   async function withSession(status = 'PENDING', expiresAt = FUTURE): Promise<Auth> {
     const auth = await loadAuth();
     auth.useAuthStore.getState().setAuth({

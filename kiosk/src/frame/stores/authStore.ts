@@ -340,6 +340,35 @@ async function signInWith(token: string): Promise<SignIn> {
 }
 
 function authOperations(put: Put, get: () => AuthStore) {
+  let qrSessionCreation: Promise<string | undefined> | null = null;
+
+  async function createQrSessionOnce(): Promise<string | undefined> {
+    await authReady();
+    const held = get();
+    if (held.qrSessionId && held.qrSessionStatus === 'PENDING' && !hasExpired(held.qrSessionExpiresAt)) {
+      return held.qrSessionId;
+    }
+    put({ isLoading: true, qrSessionError: null, ...NO_QR_SESSION });
+    try {
+      const { createAuthSession: created } = await sendOperation('CreateAuthSession', {});
+      if (!created?.success || !created.session) {
+        put({ isLoading: false, qrSessionError: created?.message || 'QR_INIT_FAILED' });
+        return undefined;
+      }
+      put({
+        qrSessionId: created.session.id,
+        qrSessionSecret: created.pollSecret ?? null,
+        qrSessionStatus: created.session.status,
+        qrSessionExpiresAt: created.session.expiresAt,
+        isLoading: false,
+      });
+      return created.session.id;
+    } catch (error) {
+      put({ isLoading: false, qrSessionError: failureText(error) || 'QR_INIT_FAILED' });
+      return undefined;
+    }
+  }
+
   return {
     async login(email: string, password: string): Promise<boolean> {
       await authReady();
@@ -363,31 +392,10 @@ function authOperations(put: Put, get: () => AuthStore) {
       }
     },
 
-    async createQrSession(): Promise<string | undefined> {
-      await authReady();
-      const held = get();
-      if (held.qrSessionId && held.qrSessionStatus === 'PENDING' && !hasExpired(held.qrSessionExpiresAt)) {
-        return held.qrSessionId;
-      }
-      put({ isLoading: true, qrSessionError: null, ...NO_QR_SESSION });
-      try {
-        const { createAuthSession: created } = await sendOperation('CreateAuthSession', {});
-        if (!created?.success || !created.session) {
-          put({ isLoading: false, qrSessionError: created?.message || 'QR_INIT_FAILED' });
-          return undefined;
-        }
-        put({
-          qrSessionId: created.session.id,
-          qrSessionSecret: created.pollSecret ?? null,
-          qrSessionStatus: created.session.status,
-          qrSessionExpiresAt: created.session.expiresAt,
-          isLoading: false,
-        });
-        return created.session.id;
-      } catch (error) {
-        put({ isLoading: false, qrSessionError: failureText(error) || 'QR_INIT_FAILED' });
-        return undefined;
-      }
+    createQrSession(): Promise<string | undefined> {
+      // A second request while one is on its way shares it: one screen entry, one session.
+      qrSessionCreation ??= createQrSessionOnce().finally(() => (qrSessionCreation = null));
+      return qrSessionCreation;
     },
 
     async checkQrSessionStatus(): Promise<boolean> {
