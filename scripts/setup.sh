@@ -9,7 +9,7 @@ apt_packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libwebkit2gtk-4.1-dev webkit2gtk-driver
   libbrotli-dev libjpeg62-turbo-dev libturbojpeg0-dev libsimdjson-dev nlohmann-json3-dev
-  libsodium-dev libsecret-1-dev libx11-dev libxtst-dev libgumbo-dev
+  libsodium-dev libsecret-1-dev libcurl4-openssl-dev libx11-dev libxtst-dev libgumbo-dev minisign openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth x11-utils imagemagick dbus dbus-x11 at-spi2-core

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/startup.hpp"
@@ -17,6 +18,11 @@ int main([[maybe_unused]] int argc, char** argv) {
                1) != 0)
         app::panic(std::string("failed to set ") + std::string(kBrowserArgsVariable) + ": " +
                    std::strerror(errno));
+
+    // The file this process runs from, resolved now: once an update has
+    // replaced it, /proc/self/exe names the old, deleted image.
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
 
     shell::AppContext context = app::build_context_on_large_stack();
 
@@ -39,7 +45,7 @@ int main([[maybe_unused]] int argc, char** argv) {
 
     const auto outcome = std::get<shell::RunOutcome>(result);
     if (outcome.restart) {
-        execv("/proc/self/exe", argv);
+        execv(self.empty() ? "/proc/self/exe" : self.c_str(), argv);
         app::panic(std::string("restart failed: ") + std::strerror(errno));
     }
     return outcome.exit_code;

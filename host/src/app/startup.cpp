@@ -6,9 +6,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "archive/archive.hpp"
 #include "secrets/secret_box.hpp"
+#include "updater/extension.hpp"
+
+// The release channel is a build setting (VESTORA_UPDATE_ENDPOINT,
+// VESTORA_UPDATE_PUBKEY, VESTORA_UPDATE_CA_FILE in CMake).
+#ifndef VESTORA_UPDATE_ENDPOINT
+#define VESTORA_UPDATE_ENDPOINT ""
+#endif
+#ifndef VESTORA_UPDATE_PUBKEY
+#define VESTORA_UPDATE_PUBKEY ""
+#endif
+#ifndef VESTORA_UPDATE_CA_FILE
+#define VESTORA_UPDATE_CA_FILE ""
+#endif
 
 namespace vestora::app {
 
@@ -23,6 +39,9 @@ shell::AppContext build_context() {
     ctx.config = make_app_config(VESTORA_API_GRAPHQL_URL, VESTORA_CODE_HOST_ORIGIN);
     ctx.archive = &archive::embedded();
     ctx.capabilities = {bridge::kiosk_capability(ctx.config.origin)};
+    if (const std::string endpoint = VESTORA_UPDATE_ENDPOINT; !endpoint.empty())
+        ctx.config.updater.endpoints = {endpoint};
+    ctx.config.updater.public_key = VESTORA_UPDATE_PUBKEY;
     return ctx;
 }
 
@@ -76,7 +95,7 @@ Status startup_hook(shell::App& app, const AppConfig& config) {
             }
         }
     }
-    if (Status s = app.register_extension(make_updater(config.updater)); !s.ok()) return s;
+    if (Status s = app.register_extension(make_updater(app, config)); !s.ok()) return s;
     if (Status s = app.register_extension(make_process_control(app)); !s.ok()) return s;
     return app.register_extension(secrets::make_secret_extension(secrets::kiosk_options(config.identifier)));
 }
@@ -105,21 +124,22 @@ private:
     shell::App& app_;
 };
 
-// Holds the updater's configuration; checking and installing arrive with the
-// release channel.
-class Updater final : public shell::Extension {
+// Lets the updater's worker reach the page: tasks go to the shell's event loop
+// and events through the shell's own event delivery (only pages that listen
+// receive them).
+class ShellUpdaterHost final : public updater::Host {
 public:
-    explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
-    std::string_view family() const override { return "updater"; }
-    bridge::Reply run(std::string_view op, std::string_view, bridge::ArgDecoder&) override {
-        if (config_.endpoints.empty())
-            return bridge::Reply::error(std::string(op) +
-                                        ": no release endpoint is configured in this build");
-        return bridge::Reply::error(std::string(op) + ": updates are not available in this build");
+    explicit ShellUpdaterHost(shell::App& app) : shell_(dynamic_cast<bridge::ShellHost*>(&app)) {}
+    void post(std::function<void()> task) override { updater::post_to_main_loop(std::move(task)); }
+    void emit(const std::string& event, const nlohmann::json& payload) override {
+        if (!shell_) return;
+        const nlohmann::json args = {{"event", event}, {"payload", payload}};
+        shell_->run("event:emit", args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), args_);
     }
 
 private:
-    UpdaterConfig config_;
+    bridge::ShellHost* shell_;
+    bridge::ArgDecoder args_;
 };
 
 }  // namespace
@@ -128,8 +148,17 @@ std::unique_ptr<shell::Extension> make_process_control(shell::App& app) {
     return std::make_unique<ProcessControl>(app);
 }
 
-std::unique_ptr<shell::Extension> make_updater(const UpdaterConfig& config) {
-    return std::make_unique<Updater>(config);
+std::unique_ptr<shell::Extension> make_updater(shell::App& app, const AppConfig& config) {
+    updater::Settings settings;
+    settings.current_version = config.version;
+    settings.endpoints = config.updater.endpoints;
+    settings.public_key = config.updater.public_key;
+    settings.ca_file = VESTORA_UPDATE_CA_FILE;
+    settings.user_agent = "vestora-kiosk-updater/" + config.version;
+    // Resolved now, while it still names the running file: a release replaces it.
+    std::error_code ec;
+    settings.executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return updater::make_extension(std::make_shared<ShellUpdaterHost>(app), std::move(settings));
 }
 
 }  // namespace vestora::app

@@ -25,7 +25,7 @@ Status startup_hook(shell::App& app, const AppConfig& config);
 // "process:exit" {code} and "process:restart".
 std::unique_ptr<shell::Extension> make_process_control(shell::App& app);
 // "updater:check" and "updater:download_and_install" with the configured
-// endpoints and key.
-std::unique_ptr<shell::Extension> make_updater(const UpdaterConfig& config);
+// endpoint and key; results and progress arrive as events.
+std::unique_ptr<shell::Extension> make_updater(shell::App& app, const AppConfig& config);
 
 }  // namespace vestora::app

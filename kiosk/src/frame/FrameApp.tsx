@@ -6,6 +6,7 @@ import { NetworkStatusProvider } from './network/NetworkStatusProvider';
 import { ROUTES, titleFor } from './routes';
 import { ErrorCatcher } from './screens/ErrorCatcher';
 import { startOperatorServices } from '../operator/heartbeat';
+import '../operator/settings/registerOperatorPanel';
 import { NotFoundPage } from './screens/NotFoundPage';
 import { PendingScreen } from './screens/PendingScreen';
 import { SettingsPanelSlot } from './settingsPanel';
@@ -15,6 +16,8 @@ import { useLanguageStore } from './stores/languageStore';
 
 // Standby is the first screen shown; everything else loads on the way.
 const HomePageView = lazy(() => import('./home/HomePageView').then((m) => ({ default: m.HomePageView })));
+// The update notice stays up over every screen once the operator has asked for an update.
+const UpdateNotice = lazy(() => import('../operator/update/UpdateDialogs').then((m) => ({ default: m.UpdateNotice })));
 const LoginScreen = lazy(() => import('../operator/login/LoginScreen').then((m) => ({ default: m.LoginScreen })));
 
 function DocumentTitleAndLanguage() {
@@ -56,6 +59,9 @@ export function FrameApp() {
       <NetworkStatusProvider>
         <InactivityWatcher>
           <GlobalSoundHandler />
+          <Suspense fallback={null}>
+            <UpdateNotice />
+          </Suspense>
           <ErrorCatcher>
             <Screens />
             <SettingsPanelSlot />

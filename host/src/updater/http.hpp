@@ -1,0 +1,45 @@
+// HTTPS GET with libcurl for the updater: HTTPS only (redirects included),
+// one time limit over the whole request, chunk callbacks and cancellation.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vestora::updater {
+
+struct HttpOptions {
+    std::chrono::milliseconds timeout{30000};  // for the whole transfer
+    std::string user_agent;
+    std::string accept;   // Accept header, when not empty
+    std::string ca_file;  // extra trust anchors (PEM) instead of the system's, when not empty
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// Called on the requesting thread while a successful (2xx) response arrives:
+// once with the stated size (if any) before the first chunk, then per chunk.
+struct BodyCallbacks {
+    std::function<void(std::optional<uint64_t> content_length)> started;
+    std::function<void(size_t chunk_length)> chunk;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::vector<uint8_t> body;
+    bool started = false;  // whether `started` was called
+};
+
+// Fails with the refusal of a non-HTTPS address or the transport's error text
+// ("Operation timed out after …", "SSL certificate problem: …").
+std::variant<HttpResponse, std::string> https_get(const std::string& url, const HttpOptions& options,
+                                                  const BodyCallbacks* callbacks = nullptr);
+
+// Whether `url` is an https:// address.
+bool is_https(std::string_view url);
+
+}  // namespace vestora::updater

@@ -1,0 +1,72 @@
+// Checking for a newer release and installing it. These functions block: the
+// extension runs them on a worker thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/status.hpp"
+#include "updater/manifest.hpp"
+
+namespace vestora::updater {
+
+inline constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+
+struct Settings {
+    std::string current_version;         // the running version
+    std::vector<std::string> endpoints;  // release manifest addresses, HTTPS only
+    std::string public_key;              // base64 of the minisign public-key file text
+    std::string ca_file;                 // extra trust anchors for the release host; empty: the system's
+    std::chrono::milliseconds timeout = kDefaultTimeout;  // whole request or download
+    Target target = this_build();
+    std::string user_agent;
+    std::filesystem::path executable;  // the file a Linux release replaces
+};
+
+// A release newer than the running version, with this build's entry.
+struct Update {
+    std::string current_version;
+    std::string version;
+    std::optional<std::string> date;
+    std::optional<std::string> body;
+    std::string raw_json;
+    PlatformEntry entry;
+    std::chrono::milliseconds timeout = kDefaultTimeout;
+};
+
+// Nothing when the manifest's version is not strictly newer than the running
+// one (no downgrades); the update; or the failure text.
+std::variant<std::optional<Update>, std::string> evaluate_manifest(std::string_view body,
+                                                                   const Settings& settings,
+                                                                   std::chrono::milliseconds timeout);
+
+// Fetches the manifest from the endpoints (the next one is tried when one
+// cannot be fetched) and evaluates it.
+std::variant<std::optional<Update>, std::string> check_for_update(const Settings& settings,
+                                                                  std::chrono::milliseconds timeout,
+                                                                  const std::atomic<bool>* cancel = nullptr);
+
+struct ProgressCallbacks {
+    std::function<void(std::optional<uint64_t> content_length)> started;
+    std::function<void(size_t chunk_length)> chunk;
+    std::function<void()> finished;
+};
+
+// Downloads the release, verifies its signature against the configured key
+// and installs it. Nothing is written before the signature is verified.
+Status download_and_install(const Update& update, const Settings& settings, const ProgressCallbacks& progress,
+                            const std::atomic<bool>* cancel = nullptr);
+
+// Verification and installation of downloaded bytes (the second half of
+// `download_and_install`).
+Status verify_and_install(std::span<const uint8_t> bytes, const Update& update, const Settings& settings);
+
+}  // namespace vestora::updater

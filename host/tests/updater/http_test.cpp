@@ -1,0 +1,183 @@
+// Checking and installing against a local HTTPS server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "test_support.hpp"
+#include "updater/http.hpp"
+#include "updater/updater.hpp"
+
+namespace vestora::updater {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+class UpdaterServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new HttpsServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->running()) << "the test HTTPS server did not start";
+        settings.current_version = "2.6.3";
+        settings.target = {"linux", "x86_64", "executable"};
+        settings.public_key = key.configured();
+        settings.ca_file = server->cert_file();
+        settings.user_agent = "vestora-kiosk-updater/test";
+        settings.executable = install_dir.path() / "vestora-kiosk";
+        write_file(settings.executable, "old image");
+    }
+
+    // Publishes `content` as NAME with a manifest pointing at `path` + NAME.
+    Update publish(const std::string& name, std::string_view content, const std::string& path = "/files/") {
+        write_file(server->files() / name, content);
+        Update u;
+        u.current_version = "2.6.3";
+        u.version = "2.7.0";
+        u.entry = {server->url(path + name), sign(key, bytes_of(content))};
+        return u;
+    }
+
+    struct Recorded {
+        std::optional<std::optional<uint64_t>> started;
+        uint64_t received = 0;
+        int chunks = 0;
+        bool finished = false;
+    };
+    ProgressCallbacks recorder(Recorded& r) {
+        ProgressCallbacks p;
+        p.started = [&r](std::optional<uint64_t> n) { r.started = n; };
+        p.chunk = [&r](size_t n) {
+            r.received += n;
+            ++r.chunks;
+        };
+        p.finished = [&r] { r.finished = true; };
+        return p;
+    }
+
+    static HttpsServer* server;
+    TestKey key = make_key();
+    TempDir install_dir;
+    Settings settings;
+};
+HttpsServer* UpdaterServer::server = nullptr;
+
+const std::string kRelease = "\x7f" "ELF" + std::string(100000, 'k');
+
+TEST_F(UpdaterServer, CheckFindsANewerRelease) {
+    write_file(server->files() / "latest.json",
+               R"({"version":"2.7.0","notes":"n","platforms":{"linux-x86_64":{"url":"https://x/k","signature":"s"}}})");
+    settings.endpoints = {server->url("/files/latest.json")};
+    auto result = check_for_update(settings, kDefaultTimeout);
+    ASSERT_TRUE(std::holds_alternative<std::optional<Update>>(result)) << std::get<std::string>(result);
+    ASSERT_TRUE(std::get<std::optional<Update>>(result).has_value());
+    EXPECT_EQ(std::get<std::optional<Update>>(result)->entry.url, "https://x/k");
+}
+
+TEST_F(UpdaterServer, CheckFailures) {
+    struct Case {
+        std::string endpoint;
+        std::string error;  // exact, or a prefix when it ends with "…"
+    };
+    const std::vector<Case> cases = {
+        {server->url("/status/404"), "Could not fetch a valid release JSON from the remote"},
+        {server->url("/status/500"), "Could not fetch a valid release JSON from the remote"},
+        {"http://127.0.0.1:9/releases/latest.json",
+         "the updater only uses HTTPS: refusing http://127.0.0.1:9/releases/latest.json"},
+        {server->url("/redirect-http/latest.json"), "Protocol \"http\" not supported…"},
+    };
+    for (const Case& c : cases) {
+        settings.endpoints = {c.endpoint};
+        auto result = check_for_update(settings, kDefaultTimeout);
+        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.endpoint;
+        const std::string& error = std::get<std::string>(result);
+        if (c.error.ends_with("…"))
+            EXPECT_TRUE(error.starts_with(c.error.substr(0, c.error.size() - 3))) << error;
+        else
+            EXPECT_EQ(error, c.error);
+    }
+    settings.endpoints.clear();
+    EXPECT_EQ(std::get<std::string>(check_for_update(settings, kDefaultTimeout)),
+              "no release endpoint is configured in this build");
+}
+
+TEST_F(UpdaterServer, UntrustedCertificateIsRefused) {
+    settings.ca_file.clear();  // the system's trust anchors do not know the test certificate
+    settings.endpoints = {server->url("/files/latest.json")};
+    auto result = check_for_update(settings, kDefaultTimeout);
+    ASSERT_TRUE(std::holds_alternative<std::string>(result));
+    EXPECT_NE(std::get<std::string>(result).find("certificate"), std::string::npos) << std::get<std::string>(result);
+}
+
+TEST_F(UpdaterServer, InstallsAVerifiedReleaseWithProgress) {
+    for (const std::string path : {"/files/", "/unsized/", "/redirect/"}) {
+        const Update u = publish("vestora-kiosk-2.7.0", kRelease, path);
+        Recorded r;
+        Status s = download_and_install(u, settings, recorder(r));
+        ASSERT_TRUE(s.ok()) << path << ": " << s.error();
+        EXPECT_EQ(read_file(settings.executable), kRelease);
+        ASSERT_TRUE(r.started.has_value());
+        if (path == "/unsized/")
+            EXPECT_FALSE(r.started->has_value());
+        else
+            EXPECT_EQ(**r.started, kRelease.size());
+        EXPECT_EQ(r.received, kRelease.size());
+        EXPECT_GE(r.chunks, 1);
+        EXPECT_TRUE(r.finished);
+        write_file(settings.executable, "old image");
+    }
+}
+
+TEST_F(UpdaterServer, RejectedDownloadsInstallNothing) {
+    struct Case {
+        std::string name;
+        Update update;
+        std::string error;
+    };
+    const TestKey other = make_key();
+    Update not_found = publish("a", kRelease);
+    not_found.entry.url = server->url("/status/404");
+    Update other_key = publish("b", kRelease);
+    other_key.entry.signature = sign(other, bytes_of(kRelease));
+    Update tampered = publish("c", kRelease);
+    write_file(server->files() / "c", kRelease + "!");
+    Update not_base64 = publish("d", kRelease);
+    not_base64.entry.signature = "***";
+    Update plain_http = publish("e", kRelease);
+    plain_http.entry.url = "http://127.0.0.1:9/e";
+    Update not_executable = publish("f", "#!/bin/sh\necho hi\n");
+    const std::vector<Case> cases = {
+        {"status", not_found, "Download request failed with status: 404"},
+        {"other key", other_key, "The signature was created with a different key than the one provided"},
+        {"tampered", tampered, "The signature verification failed"},
+        {"not base64", not_base64, "The signature could not be decoded: it is not valid base64"},
+        {"http", plain_http, "the updater only uses HTTPS: refusing http://127.0.0.1:9/e"},
+        {"script", not_executable, "the release is not a Linux executable; nothing was installed"},
+    };
+    for (const Case& c : cases) {
+        Recorded r;
+        Status s = download_and_install(c.update, settings, recorder(r));
+        ASSERT_FALSE(s.ok()) << c.name;
+        EXPECT_EQ(s.error(), c.error) << c.name;
+        EXPECT_EQ(read_file(settings.executable), "old image") << c.name;
+        EXPECT_EQ(names_in(install_dir.path()), (std::vector<std::string>{"vestora-kiosk"})) << c.name;
+    }
+}
+
+TEST_F(UpdaterServer, StalledDownloadFailsAtTheTimeLimit) {
+    Update u = publish("unused", kRelease);
+    u.entry.url = server->url("/stall");
+    u.timeout = std::chrono::milliseconds(1000);
+    Recorded r;
+    Status s = download_and_install(u, settings, recorder(r));
+    ASSERT_FALSE(s.ok());
+    EXPECT_TRUE(s.error().starts_with("Operation timed out after ")) << s.error();
+    EXPECT_FALSE(r.finished);
+    EXPECT_EQ(read_file(settings.executable), "old image");
+    EXPECT_EQ(names_in(install_dir.path()), (std::vector<std::string>{"vestora-kiosk"}));
+}
+
+}  // namespace
+}  // namespace vestora::updater

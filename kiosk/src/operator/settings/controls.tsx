@@ -1,0 +1,231 @@
+// The settings panel's controls: switch, language drop-down, volume slider
+// and the idle-timeout choice.
+
+import { useEffect, useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
+import { findLanguage, LANGUAGES } from '../../frame/i18n';
+import { CaretIcon, CheckIcon } from '../../frame/layout/icons';
+import { useSoundStore } from '../../frame/sound/soundStore';
+import { useLanguageStore } from '../../frame/stores/languageStore';
+import { AUTO_IDLE_TIMEOUT_CHOICES, useSettingsStore } from '../../frame/stores/settingsStore';
+import styles from './SettingsPanel.module.css';
+
+export interface SwitchProps {
+  checked: boolean;
+  onChange(checked: boolean): void;
+  label: string;
+  testId?: string;
+}
+
+export function Switch({ checked, onChange, label, testId }: SwitchProps) {
+  return (
+    <button
+      type="button"
+      role="switch"
+      aria-checked={checked}
+      aria-label={label}
+      className={checked ? `${styles.switch} ${styles.switchOn}` : styles.switch}
+      data-testid={testId}
+      onClick={() => onChange(!checked)}
+    >
+      <span className={styles.knob} />
+    </button>
+  );
+}
+
+/** Closes a pop-up list on a press outside `root`. */
+function useCloseOutside(open: boolean, close: () => void) {
+  const root = useRef<HTMLDivElement>(null);
+  const closeRef = useRef(close);
+  closeRef.current = close;
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (event: PointerEvent) => {
+      if (!root.current?.contains(event.target as Node)) closeRef.current();
+    };
+    document.addEventListener('pointerdown', onPress);
+    return () => document.removeEventListener('pointerdown', onPress);
+  }, [open]);
+  return root;
+}
+
+export function LanguageSelect() {
+  const language = useLanguageStore((s) => s.language);
+  const setLanguage = useLanguageStore((s) => s.setLanguage);
+  const [open, setOpen] = useState(false);
+  const root = useCloseOutside(open, () => setOpen(false));
+
+  const choose = (code: string) => {
+    useSoundStore.getState().playClick(); // menu rows are not buttons, so they click for themselves
+    setLanguage(code);
+    setOpen(false);
+  };
+
+  return (
+    <div className={styles.dropdown} ref={root}>
+      <button
+        type="button"
+        className={styles.dropdownButton}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        data-testid="language-select"
+        onClick={() => setOpen((o) => !o)}
+      >
+        <span>{findLanguage(language).name}</span>
+        <CaretIcon size={28} />
+      </button>
+      {open && (
+        <ul className={styles.dropdownList} role="menu">
+          {LANGUAGES.map((entry) => {
+            const current = entry.code === language;
+            return (
+              <li
+                key={entry.code}
+                role="menuitemradio"
+                aria-checked={current}
+                tabIndex={0}
+                lang={entry.code}
+                className={current ? `${styles.dropdownRow} ${styles.dropdownCurrent}` : styles.dropdownRow}
+                onClick={() => choose(entry.code)}
+                onKeyDown={(e) => (e.key === 'Enter' || e.key === ' ') && choose(entry.code)}
+              >
+                <span>{entry.name}</span>
+                {current && <CheckIcon size={28} />}
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </div>
+  );
+}
+
+/**
+ * Master volume 0 to 100. The thumb follows the finger; the store gets the
+ * value only when the finger is lifted (or a key released), so the sound
+ * changes once, at the end of the drag.
+ */
+export function VolumeSlider({ label }: { label: string }) {
+  const volume = useSoundStore((s) => s.volume);
+  const isMuted = useSoundStore((s) => s.isMuted);
+  const [dragged, setDragged] = useState<number | null>(null);
+  const draggedRef = useRef<number | null>(null);
+  const inputRef = useRef<HTMLInputElement>(null);
+
+  const follow = (event: ChangeEvent<HTMLInputElement>) => {
+    if (event.nativeEvent.type === 'change') return; // the release, committed below
+    draggedRef.current = Number(event.target.value);
+    setDragged(draggedRef.current);
+  };
+  const commit = () => {
+    const value = draggedRef.current;
+    if (value === null) return;
+    draggedRef.current = null;
+    setDragged(null);
+    useSoundStore.getState().setVolume(value);
+  };
+
+  // The native change event marks the release wherever the finger was lifted.
+  useEffect(() => {
+    const input = inputRef.current;
+    input?.addEventListener('change', commit);
+    return () => input?.removeEventListener('change', commit);
+  }, []);
+
+  const shown = dragged ?? volume;
+  return (
+    <input
+      ref={inputRef}
+      type="range"
+      min={0}
+      max={100}
+      step={1}
+      value={shown}
+      aria-label={label}
+      className={isMuted ? `${styles.slider} ${styles.dimmed}` : styles.slider}
+      style={{ ['--fill' as string]: `${shown}%` }}
+      data-testid="volume-slider"
+      onChange={follow}
+      onPointerUp={commit}
+      onTouchEnd={commit}
+      onMouseUp={commit}
+      onKeyUp={commit}
+      onBlur={commit}
+    />
+  );
+}
+
+/** Height of one entry of the timeout list, and how many show at once. */
+export const TIMEOUT_ROW_PX = 88;
+export const TIMEOUT_ROWS_SHOWN = 5;
+
+/** The idle-timeout button and its list, centred on the current value; dimmed and shut while auto idle is off. */
+export function TimeoutChoice() {
+  const enabled = useSettingsStore((s) => s.autoIdleEnabled);
+  const timeout = useSettingsStore((s) => s.autoIdleTimeout);
+  const setAutoIdleTimeout = useSettingsStore((s) => s.setAutoIdleTimeout);
+  const [listOpen, setListOpen] = useState(false);
+  const open = listOpen && enabled;
+  const listRef = useRef<HTMLUListElement>(null);
+  const timeoutRef = useRef(timeout);
+  timeoutRef.current = timeout;
+  const root = useCloseOutside(open, () => setListOpen(false));
+
+  useEffect(() => {
+    if (!enabled) setListOpen(false);
+  }, [enabled]);
+
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    if (!open || !list) return;
+    // Only on opening: the operator scrolls freely afterwards.
+    const choices: readonly number[] = AUTO_IDLE_TIMEOUT_CHOICES;
+    const index = Math.max(0, choices.indexOf(timeoutRef.current));
+    list.scrollTop = Math.max(0, index * TIMEOUT_ROW_PX - ((TIMEOUT_ROWS_SHOWN - 1) * TIMEOUT_ROW_PX) / 2);
+  }, [open]);
+
+  return (
+    <div className={styles.dropdown} ref={root}>
+      <button
+        type="button"
+        className={enabled ? styles.timeoutButton : `${styles.timeoutButton} ${styles.dimmed}`}
+        disabled={!enabled}
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        data-testid="timeout-button"
+        onClick={() => setListOpen((o) => !o)}
+      >
+        {timeout}s
+      </button>
+      {open && (
+        <ul
+          ref={listRef}
+          className={styles.timeoutList}
+          role="listbox"
+          style={{ height: TIMEOUT_ROW_PX * TIMEOUT_ROWS_SHOWN }}
+          data-testid="timeout-list"
+        >
+          {AUTO_IDLE_TIMEOUT_CHOICES.map((seconds) => {
+            const current = seconds === timeout;
+            return (
+              <li key={seconds} role="presentation" style={{ height: TIMEOUT_ROW_PX }}>
+                <button
+                  type="button"
+                  role="option"
+                  aria-selected={current}
+                  className={current ? `${styles.timeoutRow} ${styles.timeoutCurrent}` : styles.timeoutRow}
+                  data-seconds={seconds}
+                  onClick={() => {
+                    setAutoIdleTimeout(seconds);
+                    setListOpen(false);
+                  }}
+                >
+                  {seconds}s
+                </button>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </div>
+  );
+}
