@@ -31,8 +31,16 @@ kiosk/dist/index.html: $(KIOSK_SOURCES) kiosk/node_modules/.vestora-installed
 kiosk/node_modules/.vestora-installed: kiosk/package-lock.json
 	@scripts/setup.sh
 
-$(BUILD)/CMakeCache.txt:
+# Development and CI builds embed the development release key and trust its
+# TLS certificate, made once under var/release/ by make-dev-key.sh; the key is
+# read only when the build is configured, so a new key configures it again. A
+# deployment configures with its own VESTORA_UPDATE_PUBKEY, _ENDPOINT and _CA_FILE.
+$(BUILD)/CMakeCache.txt: var/release/minisign.pub.b64
 	@cmake -S host -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@touch $@
+
+var/release/minisign.pub.b64:
+	@scripts/release/make-dev-key.sh >/dev/null || echo "build: no development release key: this build refuses every update" >&2
 
 host: kiosk $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory | { grep -vE '^(\[ *[0-9]+%\]|Consolidate compiler generated)' || true; }

@@ -18,6 +18,15 @@ export function freePort() {
   });
 }
 
+// Whether nothing listens on `port` of 127.0.0.1 yet.
+export function portIsFree(port) {
+  return new Promise((resolve) => {
+    const probe = createServer();
+    probe.once('error', () => resolve(false));
+    probe.listen(port, '127.0.0.1', () => probe.close(() => resolve(true)));
+  });
+}
+
 // Starts a program and resolves once a line of its output matches `ready`.
 export function start(command, args, { env = {}, ready, timeout = 20000, cwd } = {}) {
   return new Promise((resolve, reject) => {

@@ -5,51 +5,26 @@
 // stored records from older builds.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
+import { createBackend } from '../lib/backend.mjs';
 import { launchChromium, watchPage } from '../lib/chromium.mjs';
 import { buildDir, root, start, stop } from '../lib/processes.mjs';
 
 const archiveServe = path.join(buildDir, 'vestora-archive-serve');
 const shots = path.join(root, 'build/screenshots');
 const patience = 30000;
-// The interface is built to call the reference back end here (API_GRAPHQL_URL's default).
-const backendPort = 4000;
 
 let serve;
 let origin;
 let browser;
-let backend;
-let dataDir;
-
-function portIsFree(port) {
-  return new Promise((resolve) => {
-    const probe = createServer();
-    probe.once('error', () => resolve(false));
-    probe.listen(port, '127.0.0.1', () => probe.close(() => resolve(true)));
-  });
-}
-
-async function startBackend() {
-  backend = await start(path.join(root, 'server/node_modules/.bin/tsx'), ['src/index.ts'], {
-    env: { PORT: String(backendPort), HOST: '127.0.0.1', DATA_DIR: dataDir, DEMO_PASSWORD: 'e2e-password', AI_DELAY_MS: '0' },
-    ready: /\[server\] listening on/,
-    cwd: path.join(root, 'server'),
-    timeout: 60000,
-  });
-}
-
-async function stopBackend() {
-  await stop(backend);
-  backend = undefined;
-}
+// The reference back end on the address the interface is built to call.
+const backend = createBackend();
+const startBackend = () => backend.start();
+const stopBackend = () => backend.stop();
 
 before(async () => {
   if (!existsSync(archiveServe)) throw new Error(`${archiveServe} is missing: build the host first (make build)`);
-  if (!(await portIsFree(backendPort))) throw new Error(`port ${backendPort} is taken: stop the running back end first`);
-  dataDir = mkdtempSync(path.join(tmpdir(), 'vestora-e2e-server-'));
   serve = await start(archiveServe, ['--port', '0'], { ready: /listening on (http:\/\/127\.0\.0\.1:\d+)/ });
   origin = serve.match[1];
   browser = await launchChromium();
@@ -59,8 +34,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await stop(serve);
-  if (backend) await stopBackend();
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+  await backend.dispose();
 });
 
 // A page in its own browser context, with `storage` written to local storage before the interface starts.
@@ -140,7 +114,7 @@ test('a start with the back end down shows the overlay and stays; retry closes i
     assert.equal(await page.title(), 'Login | VestOra AI Kiosk');
     await context.close();
   } finally {
-    if (!backend) await startBackend();
+    if (!backend.running) await startBackend();
   }
 });
 

@@ -53,6 +53,42 @@ test('the start page shows from the archive with its inline scripts allowed and 
   }
 });
 
+test('standby plays its advertising video and its spoken invitation', async () => {
+  const d = await openKiosk();
+  try {
+    // Record every player the page starts from now on; the invitation is due 5 s after standby shows.
+    await d.execute(`
+      window.__started = [];
+      const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function () {
+        window.__started.push(this);
+        return play.call(this);
+      };`);
+    const media = () =>
+      d.execute(`
+        const describe = (m) => ({ video: m instanceof HTMLVideoElement, src: m.currentSrc, time: m.currentTime, ended: m.ended, paused: m.paused });
+        return { video: [...document.querySelectorAll('video')].map(describe), started: window.__started.map(describe) };`);
+    let first;
+    await waitFor(async () => {
+      const m = await media();
+      first ??= m.video[0]?.time;
+      return m.video[0] && m.video[0].time > first + 0.5;
+    }, { what: 'the standby video to advance', timeout: 20000 });
+    const voice = await waitFor(async () => {
+      const m = await media();
+      return m.started.find((a) => !a.video && a.src.startsWith('blob:') && (a.time > 0.2 || a.ended));
+    }, { what: 'the voice prompt to play', timeout: 20000 });
+    assert.ok(voice, 'no voice prompt played');
+    const video = (await media()).video[0];
+    assert.match(video.src, /^blob:/);
+    assert.equal(video.paused, false);
+    mkdirSync(shots, { recursive: true });
+    writeFileSync(path.join(shots, 'kiosk-standby.png'), await d.screenshot());
+  } finally {
+    await closeKiosk();
+  }
+});
+
 test('workers, WebAssembly and media load from the archive', async () => {
   const d = await openKiosk();
   try {

@@ -40,4 +40,4 @@ if [[ ! -f "$dir/tls/cert.pem" || $force == 1 ]]; then
 fi
 
 echo "make-dev-key: public key (VESTORA_UPDATE_PUBKEY): $(cat "$dir/minisign.pub.b64")"
-echo "make-dev-key: re-run cmake for host builds to pick it up."
+echo "make-dev-key: host builds read it when configured (make build configures again when it changes)."

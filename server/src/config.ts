@@ -1,5 +1,6 @@
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import type { ReleaseHostConfig } from './releaseHost.ts';
 
 export interface Config {
   host: string;
@@ -20,6 +21,8 @@ export interface Config {
   loginMaxAttempts: number;
   loginWindowMs: number;
   adminSessionTtlMs: number;
+  /** The HTTPS release listener (manifest and signed releases); off when undefined. */
+  releases?: ReleaseHostConfig | undefined;
   log: (line: string) => void;
 }
 
@@ -44,6 +47,19 @@ function integer(text: string, name: string, min: number, max: number): number {
   return value;
 }
 
+/** The release listener's settings: on only when RELEASES_HTTPS_PORT is set. */
+function loadReleaseHost(env: NodeJS.ProcessEnv): ReleaseHostConfig | undefined {
+  const port = env.RELEASES_HTTPS_PORT?.trim();
+  if (!port) return undefined;
+  const devRelease = path.join(repoRoot, 'var', 'release');
+  return {
+    port: integer(port, 'RELEASES_HTTPS_PORT', 0, 65535),
+    certFile: path.resolve(env.RELEASES_TLS_CERT || path.join(devRelease, 'tls', 'cert.pem')),
+    keyFile: path.resolve(env.RELEASES_TLS_KEY || path.join(devRelease, 'tls', 'key.pem')),
+    dir: path.resolve(env.RELEASES_DIR || path.join(devRelease, 'releases')),
+  };
+}
+
 export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
   const port = integer(env.PORT ?? '4000', 'PORT', 0, 65535);
   const origins = env.CORS_ORIGINS ?? 'vestora://app,http://127.0.0.1:*,http://localhost:*';
@@ -63,6 +79,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     loginMaxAttempts: integer(env.LOGIN_MAX_ATTEMPTS ?? '5', 'LOGIN_MAX_ATTEMPTS', 1, 1000),
     loginWindowMs: parseDuration(env.LOGIN_WINDOW ?? '15m', 'LOGIN_WINDOW'),
     adminSessionTtlMs: parseDuration(env.ADMIN_SESSION_TTL ?? '12h', 'ADMIN_SESSION_TTL'),
+    releases: loadReleaseHost(env),
     log: (line) => console.log(line),
   };
 }

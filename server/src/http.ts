@@ -1,4 +1,5 @@
 import http from 'node:http';
+import type https from 'node:https';
 import type { AddressInfo } from 'node:net';
 import { createYoga } from 'graphql-yoga';
 import { handleAdmin } from './admin/pages.ts';
@@ -8,12 +9,22 @@ import type { Config } from './config.ts';
 import { FileStore } from './files.ts';
 import { buildSchema, type RequestContext } from './graphql/schema.ts';
 import { API_PREFIX as PERSONAL_COLOR_PREFIX, handlePersonalColor } from './personalColor/routes.ts';
+import { startReleaseHost, type RunningReleaseHost } from './releaseHost.ts';
 
 export interface RunningServer {
   app: App;
   server: http.Server;
   url: string;
+  /** The HTTPS release listener, when configured. */
+  releases: RunningReleaseHost | undefined;
   close(): Promise<void>;
+}
+
+function closeServer(server: http.Server | https.Server): Promise<void> {
+  return new Promise<void>((resolve) => {
+    server.close(() => resolve());
+    server.closeAllConnections();
+  });
 }
 
 function originAllowed(origin: string, allowed: string[]): boolean {
@@ -158,17 +169,25 @@ export async function startServer(config: Config): Promise<RunningServer> {
   const { port } = server.address() as AddressInfo;
   const url = `http://${config.host.includes(':') ? `[${config.host}]` : config.host}:${port}`;
   app.files.baseUrl = config.publicUrl ?? url;
+
+  let releases: RunningReleaseHost | undefined;
+  if (config.releases) {
+    try {
+      releases = await startReleaseHost(config.releases, config.host, config.log);
+    } catch (error) {
+      await closeServer(server);
+      app.db.close();
+      throw error;
+    }
+  }
   return {
     app,
     server,
     url,
-    close: () =>
-      new Promise<void>((resolve) => {
-        server.close(() => {
-          app.db.close();
-          resolve();
-        });
-        server.closeAllConnections();
-      }),
+    releases,
+    close: async () => {
+      await Promise.all([closeServer(server), releases && closeServer(releases.server)]);
+      app.db.close();
+    },
   };
 }

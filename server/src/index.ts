@@ -13,6 +13,14 @@
 //   LOGIN_MAX_ATTEMPTS=5 per LOGIN_WINDOW=15m (per account and address)
 //   BODY_LIMIT_BYTES=25165824 (a request carries photos as data URLs; each picture is checked again)  AI_DELAY_MS=2500 (each AI stand-in pauses this long, like a real service; 0 in tests)
 //   CORS_ORIGINS=vestora://app,http://127.0.0.1:*,http://localhost:*
+//   Release host for the kiosk's updater, HTTPS only, off unless RELEASES_HTTPS_PORT
+//   is set (0: any free port; development kiosk builds ask https://127.0.0.1:4443):
+//     RELEASES_HTTPS_PORT=<unset>
+//     RELEASES_TLS_CERT=<repo>/var/release/tls/cert.pem  RELEASES_TLS_KEY=<repo>/var/release/tls/key.pem
+//       (made by scripts/release/make-dev-key.sh)
+//     RELEASES_DIR=<repo>/var/release/releases: serves GET /releases/latest.json and
+//       GET /releases/<file> for the plain files of this folder only (no sub-folders,
+//       no hidden files); scripts/release/sign-release.sh writes both
 import { loadConfig } from './config.ts';
 import { startServer } from './http.ts';
 
@@ -21,6 +29,9 @@ async function main(): Promise<void> {
   const running = await startServer(config);
   config.log(`[server] listening on ${running.url} (GraphQL ${running.url}/graphql, admin ${running.url}/admin)`);
   config.log(`[server] data in ${config.dataDir}`);
+  if (running.releases && config.releases) {
+    config.log(`[server] releases on ${running.releases.url}/releases/latest.json from ${config.releases.dir}`);
+  }
   let stopping = false;
   const stop = (signal: string) => {
     if (stopping) return;

@@ -10,6 +10,11 @@ import { getPlatform } from '../../backend/deviceIdentity';
 import { useTranslate } from '../../frame/stores/languageStore';
 import { OnScreenKeyboard } from '../keyboard/OnScreenKeyboard';
 import { loginErrorText } from '../login/loginErrors';
+
+/** A refused password reads as the panel's own sign-in text; other failures as on the login screen. */
+function gateErrorText(code: string, t: (key: string) => string): string {
+  return code === 'AUTH_FAILED' ? t('SETTINGS_LOGIN_ERROR_AUTH_FAILED') : loginErrorText(code, t);
+}
 import { useGateAttempts, verifyOperatorPassword } from './operatorGate';
 import styles from './SettingsPanel.module.css';
 
@@ -115,7 +120,7 @@ export function PasswordGate({ email, onPass, onCancel }: PasswordGateProps) {
           />
         </label>
         <p className={styles.gateError} role={errorCode ? 'alert' : undefined} data-testid="gate-error">
-          {errorCode ? loginErrorText(errorCode, t) : ''}
+          {errorCode ? gateErrorText(errorCode, t) : ''}
         </p>
         <div className={styles.buttonPair}>
           <button type="button" className={styles.secondaryButton} data-testid="gate-cancel" onClick={onCancel}>

@@ -342,7 +342,7 @@ describe('password gate', () => {
     for (let attempt = 1; attempt <= 2; attempt++) {
       typePassword(`wrong-${attempt}`);
       await act(async () => fireEvent.click(confirm));
-      expect(byId('gate-error').textContent).toBe('Invalid email or password.');
+      expect(byId('gate-error').textContent).toBe('Invalid ID or password.');
       expect(confirm.disabled).toBe(false); // the first two misses cost nothing
     }
     typePassword('wrong-3');
