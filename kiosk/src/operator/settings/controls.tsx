@@ -2,8 +2,9 @@
 // and the idle-timeout choice.
 
 import { useEffect, useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
-import { findLanguage, LANGUAGES } from '../../frame/i18n';
-import { CaretIcon, CheckIcon } from '../../frame/layout/icons';
+import { findLanguage } from '../../frame/i18n';
+import { CaretIcon } from '../../frame/layout/icons';
+import { LanguageList, useCloseOutside } from '../../frame/layout/LanguageList';
 import { useSoundStore } from '../../frame/sound/soundStore';
 import { useLanguageStore } from '../../frame/stores/languageStore';
 import { AUTO_IDLE_TIMEOUT_CHOICES, useSettingsStore } from '../../frame/stores/settingsStore';
@@ -32,33 +33,10 @@ export function Switch({ checked, onChange, label, testId }: SwitchProps) {
   );
 }
 
-/** Closes a pop-up list on a press outside `root`. */
-function useCloseOutside(open: boolean, close: () => void) {
-  const root = useRef<HTMLDivElement>(null);
-  const closeRef = useRef(close);
-  closeRef.current = close;
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) closeRef.current();
-    };
-    document.addEventListener('pointerdown', onPress);
-    return () => document.removeEventListener('pointerdown', onPress);
-  }, [open]);
-  return root;
-}
-
 export function LanguageSelect() {
   const language = useLanguageStore((s) => s.language);
-  const setLanguage = useLanguageStore((s) => s.setLanguage);
   const [open, setOpen] = useState(false);
   const root = useCloseOutside(open, () => setOpen(false));
-
-  const choose = (code: string) => {
-    useSoundStore.getState().playClick(); // menu rows are not buttons, so they click for themselves
-    setLanguage(code);
-    setOpen(false);
-  };
 
   return (
     <div className={styles.dropdown} ref={root}>
@@ -74,26 +52,11 @@ export function LanguageSelect() {
         <CaretIcon size={28} />
       </button>
       {open && (
-        <ul className={styles.dropdownList} role="menu">
-          {LANGUAGES.map((entry) => {
-            const current = entry.code === language;
-            return (
-              <li
-                key={entry.code}
-                role="menuitemradio"
-                aria-checked={current}
-                tabIndex={0}
-                lang={entry.code}
-                className={current ? `${styles.dropdownRow} ${styles.dropdownCurrent}` : styles.dropdownRow}
-                onClick={() => choose(entry.code)}
-                onKeyDown={(e) => (e.key === 'Enter' || e.key === ' ') && choose(entry.code)}
-              >
-                <span>{entry.name}</span>
-                {current && <CheckIcon size={28} />}
-              </li>
-            );
-          })}
-        </ul>
+        <LanguageList
+          classes={{ list: styles.dropdownList, row: styles.dropdownRow, current: styles.dropdownCurrent }}
+          checkSize={28}
+          onChosen={() => setOpen(false)}
+        />
       )}
     </div>
   );
