@@ -159,7 +159,7 @@ if (!bridge || bridge.error) {
 
 // ---- the interface -----------------------------------------------------------
 
-say('4. Interface bundle (JavaScript and CSS) and first screens in Chromium over the archive server', '');
+say('5. Interface bundle (JavaScript and CSS) and first screens in Chromium over the archive server', '');
 if (!ui) {
   say('   not measured', '');
 } else {
