@@ -53,7 +53,8 @@ done
 # package (OFL); the interface archive does not carry it. Noto CJK and Noto
 # Thai (above) supply the kana, hanzi and Thai glyphs it lacks.
 font_src="$root/kiosk/node_modules/pretendard/dist/public/static"
-if [[ -d "$font_src" ]] && ! fc-list 2>/dev/null | grep -q 'Pretendard'; then
+fonts_installed="$(fc-list : family 2>/dev/null || true)"
+if [[ -d "$font_src" && "$fonts_installed" != *Pretendard* ]]; then
   if [[ "$(id -u)" == 0 ]]; then
     font_dir=/usr/local/share/fonts/pretendard
   else
