@@ -478,6 +478,19 @@ describe('QR sign-in', () => {
     expect(localStorage.getItem('kiosk_device_id')).toBeNull();
   });
 
+  it('drops a confirmed session whose sign-in fails on the network, so a new code can be made', async () => {
+    backend({
+      GetAuthSessionStatus: polled({ success: true, message: null, token: TOKEN, session: session('CONFIRMED') }),
+      GetMyInfo: networkDown(),
+    });
+    const { useAuthStore } = await withSession();
+    await expect(useAuthStore.getState().checkQrSessionStatus()).resolves.toBe(false);
+    expect(useAuthStore.getState()).toMatchObject({
+      isLoggedIn: false, token: null, qrSessionError: 'Failed to fetch', qrSessionId: null, qrSessionStatus: null,
+    });
+    expect(localStorage.getItem('kiosk_device_id')).toBeNull();
+  });
+
   it.each([
     ['a refused poll', polled({ success: false, message: 'INVALID_POLL_SECRET', token: null, session: null }), false],
     ['the network down', networkDown(), true],

@@ -412,7 +412,16 @@ function authOperations(put: Put, get: () => AuthStore) {
         const status = polled.session.status;
         put({ qrSessionStatus: status });
         if (status === 'CONFIRMED' && polled.token) {
-          const outcome = await signInWith(polled.token);
+          let outcome: SignIn;
+          try {
+            outcome = await signInWith(polled.token);
+          } catch (error) {
+            // The back end hands a session's token out once: a sign-in that fails on the way
+            // cannot be retried with it. Drop the session so the tab offers a new code.
+            console.warn('[Auth] QR sign-in failed:', failureText(error));
+            put({ qrSessionError: failureText(error) || 'NETWORK_ERROR', ...NO_QR_SESSION });
+            return false;
+          }
           if (!outcome.ok) {
             put({ errorCode: outcome.errorCode, ...NO_QR_SESSION });
             return false;
