@@ -224,6 +224,12 @@ test('the camera opens for the kiosk, and the bridge refuses pages of other orig
   const serve = await start(archiveServe, ['--port', '0'], { ready: /listening on (http:\/\/127\.0\.0\.1:\d+)/ });
   const d = await openKiosk();
   try {
+    // Let standby settle first: leaving the page while its media are still
+    // starting can stall WebKit's switch to another origin's process.
+    await waitFor(async () => (await d.execute(`return document.querySelector('video')?.currentTime ?? 0`)) > 0.5, {
+      what: 'the standby video to play',
+      timeout: 20000,
+    });
     const camera = `
       const done = arguments[arguments.length - 1];
       navigator.mediaDevices.getUserMedia({ video: true }).then(
@@ -231,8 +237,15 @@ test('the camera opens for the kiosk, and the bridge refuses pages of other orig
         (e) => done(e.name));`;
     assert.equal(await d.executeAsync(camera), 'granted');
 
-    await d.navigate(serve.match[1] + '/');
-    await waitFor(async () => (await d.execute('return document.readyState')) === 'complete', { what: 'foreign page' });
+    const foreign = serve.match[1];
+    // Now and then WebKitWebDriver never reports the end of a navigation to
+    // another origin although the page has loaded; the page itself is asked.
+    await d.navigate(foreign + '/').catch((error) => {
+      if (!/timeout/.test(error.message)) throw error;
+    });
+    await waitFor(async () => (await d.execute('return location.origin + " " + document.readyState')) === `${foreign} complete`, {
+      what: 'foreign page',
+    });
     const bridged = await d.executeAsync(`
       const done = arguments[arguments.length - 1];
       window.__VESTORA_HOST__.invoke('get_machine_id').then((v) => done('allowed: ' + v), (e) => done(String(e)));`);
