@@ -73,8 +73,11 @@ std::string ArgDecoder::open_object(std::string_view command, std::string_view j
                                     simdjson::ondemand::document& doc, simdjson::ondemand::object& obj) {
     buffer_ = simdjson::padded_string(json);
     if (parser_.iterate(buffer_).get(doc)) return malformed_json(command);
-    if (doc.get_object().get(obj))
+    if (auto error = doc.get_object().get(obj); error != simdjson::SUCCESS) {
+        // A value of another kind, or an object cut short.
+        if (error != simdjson::INCORRECT_TYPE) return malformed_json(command);
         return "invalid args for command `" + std::string(command) + "`: expected an object";
+    }
     return {};
 }
 
@@ -185,6 +188,24 @@ std::variant<int32_t, std::string> ArgDecoder::int32_arg(std::string_view comman
     if (auto* e = std::get_if<std::string>(&r))
         return e->empty() ? malformed : invalid_args(command, key, *e);
     return std::get<int32_t>(r);
+}
+
+ArgDecoder::Text ArgDecoder::text_arg(std::string_view command, std::string_view json, std::string_view key) {
+    const std::string malformed = malformed_json(command);
+    sj::document doc;
+    sj::object obj;
+    if (auto err = open_object(command, json, doc, obj); !err.empty()) return {{}, err};
+    sj::value v;
+    auto found = obj.find_field_unordered(key);
+    if (found.error() == simdjson::NO_SUCH_FIELD) return {{}, invalid_args(command, key, "missing required key")};
+    if (found.get(v)) return {{}, malformed};
+    sj::json_type t;
+    if (v.type().get(t) != simdjson::SUCCESS) return {{}, malformed};
+    if (t != sj::json_type::string)
+        return {{}, invalid_args(command, key, "expected a string, found " + std::string(type_name(t)))};
+    std::string_view text;
+    if (v.get_string().get(text) != simdjson::SUCCESS) return {{}, malformed};
+    return {std::string(text), {}};
 }
 
 std::variant<CallText, std::string> parse_call(std::string_view json) {

@@ -30,6 +30,12 @@ public:
     // An `int32` argument (process exit code and the like).
     std::variant<int32_t, std::string> int32_arg(std::string_view command, std::string_view json,
                                                  std::string_view key);
+    // A text argument: its value, or the error text when `error` is set.
+    struct Text {
+        std::string value;
+        std::string error;
+    };
+    Text text_arg(std::string_view command, std::string_view json, std::string_view key);
 
 private:
     // Parses `json` into `doc` and its top-level object; an error text otherwise.

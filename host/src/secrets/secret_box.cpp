@@ -126,49 +126,18 @@ commands::Result<std::string> SecretBox::unprotect(std::string_view sealed) {
 
 namespace {
 
-std::string_view json_type_name(const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::null:
-            return "null";
-        case nlohmann::json::value_t::object:
-            return "an object";
-        case nlohmann::json::value_t::array:
-            return "an array";
-        case nlohmann::json::value_t::boolean:
-            return "a boolean";
-        default:
-            return "a number";
-    }
-}
-
-// The one text argument `key` of `command`, or the error text.
-std::variant<std::string, CommandError> text_arg(std::string_view command, std::string_view args_json,
-                                                 std::string_view key) {
-    const auto args = nlohmann::json::parse(args_json, nullptr, false);
-    if (args.is_discarded()) return CommandError{bridge::malformed_json(command)};
-    if (!args.is_object())
-        return CommandError{"invalid args for command `" + std::string(command) + "`: expected an object"};
-    const auto it = args.find(key);
-    if (it == args.end()) return CommandError{bridge::invalid_args(command, key, "missing required key")};
-    if (!it->is_string())
-        return CommandError{
-            bridge::invalid_args(command, key, "expected a string, found " + std::string(json_type_name(*it)))};
-    return it->get<std::string>();
-}
-
 class SecretExtension final : public shell::Extension {
 public:
     explicit SecretExtension(SecretBoxOptions options) : box_(std::move(options)) {}
     std::string_view family() const override { return "secret"; }
 
-    bridge::Reply run(std::string_view op, std::string_view args_json, bridge::ArgDecoder&) override {
+    bridge::Reply run(std::string_view op, std::string_view args_json, bridge::ArgDecoder& args) override {
         const bool protect = op == "secret:protect";
         if (!protect && op != "secret:unprotect")
             return bridge::Reply::error("command " + std::string(op) + " not found");
-        auto arg = text_arg(op, args_json, protect ? "text" : "sealed");
-        if (auto* err = std::get_if<CommandError>(&arg)) return bridge::Reply::error(err->text);
-        const auto& input = std::get<std::string>(arg);
-        auto result = protect ? box_.protect(input) : box_.unprotect(input);
+        const auto arg = args.text_arg(op, args_json, protect ? "text" : "sealed");
+        if (!arg.error.empty()) return bridge::Reply::error(arg.error);
+        auto result = protect ? box_.protect(arg.value) : box_.unprotect(arg.value);
         if (!result.ok()) return bridge::Reply::error(std::string(op) + ": " + result.error());
         return bridge::Reply::value(
             nlohmann::json(result.value()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
