@@ -129,17 +129,14 @@ private:
 // receive them).
 class ShellUpdaterHost final : public updater::Host {
 public:
-    explicit ShellUpdaterHost(shell::App& app) : shell_(dynamic_cast<bridge::ShellHost*>(&app)) {}
+    explicit ShellUpdaterHost(shell::App& app) : app_(app) {}
     void post(std::function<void()> task) override { updater::post_to_main_loop(std::move(task)); }
     void emit(const std::string& event, const nlohmann::json& payload) override {
-        if (!shell_) return;
-        const nlohmann::json args = {{"event", event}, {"payload", payload}};
-        shell_->run("event:emit", args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), args_);
+        app_.emit(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
 
 private:
-    bridge::ShellHost* shell_;
-    bridge::ArgDecoder args_;
+    shell::App& app_;
 };
 
 }  // namespace

@@ -23,6 +23,8 @@ public:
         outcome_ = {0, true};
         requested_ = true;
     }
+    // No page listens here.
+    void emit(std::string_view, std::string_view) override {}
 
     bridge::Reply run(std::string_view operation, std::string_view args_json,
                       bridge::ArgDecoder& args) override;

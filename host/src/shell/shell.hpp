@@ -78,6 +78,9 @@ public:
     virtual void exit(int code) = 0;
     // Ends the event loop; the process then starts its executable again.
     virtual void restart() = 0;
+    // Delivers a host event to the page's listeners of `event`; `payload_json`
+    // is one JSON value.
+    virtual void emit(std::string_view event, std::string_view payload_json) = 0;
 };
 
 // Everything built before the window exists.

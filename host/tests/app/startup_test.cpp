@@ -28,6 +28,7 @@ public:
     }
     void exit(int code) override { log.push_back("exit " + std::to_string(code)); }
     void restart() override { log.push_back("restart"); }
+    void emit(std::string_view event, std::string_view) override { log.push_back("emit " + std::string(event)); }
 
     std::string label_ = "main";
     bool has_window = true;

@@ -158,6 +158,9 @@ public:
     Status register_extension(std::unique_ptr<Extension> extension) override;
     void exit(int code) override;
     void restart() override;
+    void emit(std::string_view event, std::string_view payload_json) override {
+        deliver_event(std::string(event), payload_json);
+    }
 
     // ShellHost
     bridge::Reply run(std::string_view operation, std::string_view args_json,
@@ -178,7 +181,7 @@ private:
     bridge::Sender sender_of_view(WebKitWebView* view) const;
     bridge::Reply window_query(std::string_view op, std::string_view args_json);
     bridge::Reply event_operation(std::string_view op, std::string_view args_json);
-    void deliver_event(const std::string& event, const json& payload);
+    void deliver_event(const std::string& event, std::string_view payload_json);
     void quit_loop();
 
     const AppContext& context_;
@@ -594,16 +597,15 @@ bridge::Reply GtkShell::event_operation(std::string_view op, std::string_view ar
     } else if (op == "event:unlisten") {
         listened_events_.erase(name);
     } else {  // emit, emit_to: the kiosk has one window, so both reach it
-        deliver_event(name, args.value("payload", json()));
+        deliver_event(name, args.value("payload", json()).dump(-1, ' ', false, json::error_handler_t::replace));
     }
     return bridge::Reply::value("null");
 }
 
-void GtkShell::deliver_event(const std::string& event, const json& payload) {
+void GtkShell::deliver_event(const std::string& event, std::string_view payload_json) {
     if (!view_ || !listened_events_.contains(event)) return;
     const std::string script = "window.__VESTORA_HOST__ && window.__VESTORA_HOST__.deliver(" +
-                               json_string(event) + ", " +
-                               payload.dump(-1, ' ', false, json::error_handler_t::replace) + ");";
+                               json_string(event) + ", " + std::string(payload_json) + ");";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
 }
