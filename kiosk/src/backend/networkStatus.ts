@@ -59,8 +59,11 @@ export interface NetworkStatusState {
   isOverlayShown: boolean;
   /** Probes the back end and records the outcome; the background refresh uses it. */
   refresh(): Promise<boolean>;
-  /** Probes the back end and shows the overlay when it did not answer. */
-  ensureServerAvailable(): Promise<boolean>;
+  /**
+   * Probes the back end and shows the overlay when it did not answer, unless
+   * `stillWanted` says by then that the caller no longer needs the answer.
+   */
+  ensureServerAvailable(stillWanted?: () => boolean): Promise<boolean>;
   /** The overlay's retry: one check at a time; hides the overlay when the back end answers. */
   retryConnection(): Promise<boolean>;
   /** The machine went offline: the back end counts as down without a probe. */
@@ -84,7 +87,7 @@ export function createNetworkStatusStore(probe: () => Promise<boolean> = probeSe
       return up;
     },
 
-    async ensureServerAvailable() {
+    async ensureServerAvailable(stillWanted = () => true) {
       runningChecks += 1;
       set({ isChecking: true });
       let up: boolean;
@@ -94,7 +97,7 @@ export function createNetworkStatusStore(probe: () => Promise<boolean> = probeSe
         runningChecks -= 1;
         if (runningChecks === 0) set({ isChecking: false });
       }
-      if (!up) set({ isOverlayShown: true });
+      if (!up && stillWanted()) set({ isOverlayShown: true });
       return up;
     },
 

@@ -54,11 +54,35 @@ describe('runStartAction', () => {
     expect(navigate).toHaveBeenCalledWith('/home');
   });
 
-  it('lets only the first of overlapping runs navigate', async () => {
+  it('lets only one of overlapping runs navigate', async () => {
     let path = '/';
     const navigate = vi.fn((to: string) => (path = to));
     const d = deps({ path: '/', currentPath: () => path });
     await Promise.all([runStartAction('standby', navigate, d), runStartAction('standby', navigate, d)]);
     expect(navigate.mock.calls).toEqual([['/home']]);
+  });
+
+  it('lets only the newest run act: a slow earlier run neither navigates nor raises the overlay', async () => {
+    // Motion wake starts a run every second; the first one's probe hangs, the second's answers.
+    let path = '/';
+    const navigate = vi.fn((to: string) => (path = to));
+    let answerSlow!: (up: boolean) => void;
+    const overlayRaised = vi.fn();
+    const probes = [
+      (wanted: () => boolean) => new Promise<boolean>((resolve) => (answerSlow = (up) => {
+        if (!up && wanted()) overlayRaised();
+        resolve(up);
+      })),
+      async () => true,
+    ];
+    const d = deps({ path: '/', currentPath: () => path, ensureServerAvailable: (wanted) => probes.shift()!(wanted) });
+    const slow = runStartAction('standby', navigate, d);
+    await runStartAction('standby', navigate, d);
+    expect(navigate.mock.calls).toEqual([['/home']]);
+    path = '/'; // back on standby before the slow answer comes
+    answerSlow(false);
+    await slow;
+    expect(overlayRaised).not.toHaveBeenCalled();
+    expect(navigate).toHaveBeenCalledTimes(1);
   });
 });

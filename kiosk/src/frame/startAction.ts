@@ -1,8 +1,9 @@
 // The start action of the standby and home screens (and of the motion wake on
 // standby): check the back end, send an unsigned kiosk to the login screen,
-// otherwise begin a visit. Runs may overlap (taps, motion once a second); each
-// is independent and only the first to navigate takes the kiosk anywhere,
-// because a run navigates only while its screen is still shown.
+// otherwise begin a visit. Runs may overlap (taps, motion once a second): only
+// the newest run acts, so a slow earlier one can neither navigate nor raise the
+// server overlay over what a later run began; and a run acts only while its
+// screen is still shown.
 
 import { networkStatusStore } from '../backend/networkStatus';
 import { useFittingSession } from '../fitting/session/fittingSession';
@@ -14,7 +15,8 @@ export type StartFrom = 'standby' | 'home';
 const START_PATHS: Record<StartFrom, string> = { standby: '/', home: '/home' };
 
 export interface StartActionDeps {
-  ensureServerAvailable(): Promise<boolean>;
+  /** Probes the back end; raises the overlay on failure while `stillWanted()` holds. */
+  ensureServerAvailable(stillWanted: () => boolean): Promise<boolean>;
   /** Resolves once the stored sign-in (secrets included) has been loaded. */
   authReady(): Promise<void>;
   isLoggedIn(): boolean;
@@ -24,7 +26,7 @@ export interface StartActionDeps {
 }
 
 const kioskDeps: StartActionDeps = {
-  ensureServerAvailable: () => networkStatusStore.getState().ensureServerAvailable(),
+  ensureServerAvailable: (stillWanted) => networkStatusStore.getState().ensureServerAvailable(stillWanted),
   authReady,
   isLoggedIn: () => useAuthStore.getState().isLoggedIn,
   isSkipStartEnabled: () => useSettingsStore.getState().isSkipStartEnabled,
@@ -32,14 +34,19 @@ const kioskDeps: StartActionDeps = {
   currentPath: () => window.location.pathname,
 };
 
+/** Number of the newest run; an older run stops at its next step. */
+let newestRun = 0;
+
 export async function runStartAction(
   from: StartFrom,
   navigate: (to: string) => void,
   deps: StartActionDeps = kioskDeps,
 ): Promise<void> {
-  if (!(await deps.ensureServerAvailable())) return; // the overlay is up now
+  const run = ++newestRun;
+  const stillWanted = () => run === newestRun && deps.currentPath() === START_PATHS[from];
+  if (!(await deps.ensureServerAvailable(stillWanted))) return; // the overlay is up now, if still wanted
   await deps.authReady();
-  if (deps.currentPath() !== START_PATHS[from]) return; // an earlier run already left
+  if (!stillWanted()) return; // a newer run took over, or the kiosk already left
   if (!deps.isLoggedIn()) {
     navigate('/login');
   } else if (from === 'home') {
