@@ -3,6 +3,8 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Router } from 'wouter';
 import { memoryLocation } from 'wouter/memory-location';
+import { getGlobalCameraStream, releaseGlobalCameraStream, setCameraMedia, useCameraSettings } from '../../capture/camera';
+import { fakeMedia, liveStreams, type FakeMedia } from '../../capture/camera/fakeCamera';
 import { useSoundStore } from '../../frame/sound/soundStore';
 import { authSaved, useAuthStore, type AuthState } from '../../frame/stores/authStore';
 import { useLanguageStore } from '../../frame/stores/languageStore';
@@ -64,6 +66,8 @@ async function openPanel(path = '/home') {
 
 const byId = (id: string) => screen.getByTestId(id);
 
+let camera: FakeMedia;
+
 beforeEach(() => {
   localStorage.clear();
   useLanguageStore.setState({ language: 'en' });
@@ -74,9 +78,13 @@ beforeEach(() => {
   useScreenRecording.setState({ isRecording: false, startTime: null });
   backend.send.mockReset();
   shell.exit.mockClear();
+  camera = fakeMedia();
+  setCameraMedia(camera);
 });
 afterEach(() => {
   cleanup();
+  releaseGlobalCameraStream();
+  setCameraMedia(null);
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -88,7 +96,7 @@ describe('options card', () => {
     const rows = within(card).getAllByTestId(/^row-/).map((row) => row.dataset.testid);
     expect(rows).toEqual([
       'row-language', 'row-sound', 'row-voice-guide', 'row-auto-wake', 'row-auto-idle',
-      'row-skip-start', 'row-high-quality', 'row-face-filter', 'row-update',
+      'row-skip-start', 'row-high-quality', 'row-face-filter', 'row-camera', 'row-update',
     ]);
     expect(screen.queryByTestId('account-card')).toBeNull();
     expect(screen.queryByTestId('password-gate')).toBeNull();
@@ -222,6 +230,65 @@ describe('options card', () => {
     expect(screen.getByRole('dialog').textContent).toContain('Desktop app only feature.');
     fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
+
+describe('camera', () => {
+  const device = (deviceId: string, label: string) => ({ kind: 'videoinput' as const, deviceId, label });
+
+  it('lists the default camera and the real cameras; choosing another one stores it and gives the stream back', async () => {
+    camera.devices = [device('usb-1', 'USB Camera'), device('virt', 'OBS Virtual Camera'), device('usb-2', 'Side Cam')];
+    camera.answers = [{ width: 1920, height: 1080, deviceId: 'usb-1', label: 'USB Camera' }];
+    useSettingsStore.setState({ selectedCameraId: 'usb-1', selectedCameraLabel: 'USB Camera' });
+    const stream = await getGlobalCameraStream('[Test]');
+    await openPanel();
+
+    expect(byId('camera-select').textContent).toBe('USB Camera');
+    fireEvent.click(byId('camera-select'));
+    const entries = within(byId('camera-list')).getAllByRole('menuitemradio');
+    expect(entries.map((e) => [e.textContent, e.getAttribute('aria-checked')])).toEqual([
+      ['Default Camera', 'false'], ['USB Camera', 'true'], ['Side Cam', 'false'],
+    ]);
+
+    fireEvent.click(screen.getByRole('menuitemradio', { name: 'USB Camera' }));
+    expect(liveStreams(camera)).toEqual([stream]); // the same camera: kept
+
+    fireEvent.click(byId('camera-select'));
+    fireEvent.click(screen.getByRole('menuitemradio', { name: 'Side Cam' }));
+    expect(useSettingsStore.getState()).toMatchObject({ selectedCameraId: 'usb-2', selectedCameraLabel: 'Side Cam' });
+    expect(liveStreams(camera)).toEqual([]);
+    expect(byId('camera-select').textContent).toBe('Side Cam');
+    expect(screen.queryByTestId('camera-list')).toBeNull();
+
+    fireEvent.click(byId('camera-select'));
+    fireEvent.click(screen.getByRole('menuitemradio', { name: 'Default Camera' }));
+    expect(useSettingsStore.getState()).toMatchObject({ selectedCameraId: null, selectedCameraLabel: 'Default Camera' });
+  });
+
+  it('a failed listing leaves only the default camera', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    setCameraMedia({ ...camera, enumerateDevices: async () => Promise.reject(new Error('no devices')) });
+    await openPanel();
+    fireEvent.click(byId('camera-select'));
+    expect(within(byId('camera-list')).getAllByRole('menuitemradio').map((e) => e.textContent)).toEqual(['Default Camera']);
+    expect(error).toHaveBeenCalledWith('[CameraList] Failed to list camera devices:', expect.any(Error));
+  });
+
+  it('"View Live Camera" shows the alignment view, whose buttons mirror and turn the picture, and closes back to the panel', async () => {
+    useCameraSettings.setState({ rotation: 270, isMirrored: true });
+    await openPanel();
+    fireEvent.click(screen.getByRole('button', { name: 'View Live Camera' }));
+    const view = byId('camera-alignment');
+    expect(within(view).getByTestId('open-camera-video')).toBeTruthy();
+
+    fireEvent.click(within(view).getByRole('button', { name: 'Mirror' }));
+    fireEvent.click(within(view).getByRole('button', { name: 'Rotate 90°' }));
+    expect(useCameraSettings.getState()).toMatchObject({ rotation: 0, isMirrored: false });
+    expect(JSON.parse(localStorage.getItem('camera-settings-v2')!).state).toMatchObject({ rotation: 0, isMirrored: false });
+
+    fireEvent.click(within(view).getByRole('button', { name: 'Close' }));
+    expect(screen.queryByTestId('camera-alignment')).toBeNull();
+    expect(byId('options-card')).toBeTruthy();
   });
 });
 

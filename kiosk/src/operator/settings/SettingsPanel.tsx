@@ -9,6 +9,7 @@
 
 import { useEffect, useRef, useState } from 'react';
 import { useLocation } from 'wouter';
+import { CameraAlignmentView } from '../../capture/camera';
 import { useSoundStore } from '../../frame/sound/soundStore';
 import { msgKey } from '../../frame/i18n';
 import { useAuthStore } from '../../frame/stores/authStore';
@@ -16,7 +17,7 @@ import { useTranslate } from '../../frame/stores/languageStore';
 import { useSettingsStore, type KioskSettings, type SettingsStore } from '../../frame/stores/settingsStore';
 import { PresetPicker } from '../presets/PresetPicker';
 import { UpdateResultDialog } from '../update/UpdateDialogs';
-import { LanguageSelect, Switch, TimeoutChoice, VolumeSlider } from './controls';
+import { CameraSelect, LanguageSelect, Switch, TimeoutChoice, VolumeSlider } from './controls';
 import { PasswordGate } from './PasswordGate';
 import { AccountCard, RecordingButton, ResetAndExit, Row, UpdateRow } from './rows';
 import styles from './SettingsPanel.module.css';
@@ -47,7 +48,7 @@ function SettingSwitchRow({ labelKey, field, name }: { labelKey: string; field: 
   );
 }
 
-function OptionsCard() {
+function OptionsCard({ onViewCamera }: { onViewCamera(): void }) {
   const t = useTranslate();
   const settings = useSettingsStore();
   const isMuted = useSoundStore((s) => s.isMuted);
@@ -79,8 +80,14 @@ function OptionsCard() {
       <SettingSwitchRow labelKey={msgKey('SETTINGS_SKIP_START')} field="isSkipStartEnabled" name="skip-start" />
       <SettingSwitchRow labelKey={msgKey('SETTINGS_HIGH_QUALITY_IMAGES')} field="highQualityImages" name="high-quality" />
       <SettingSwitchRow labelKey={msgKey('SETTINGS_FACE_FILTER')} field="faceFilterEnabled" name="face-filter" />
+      <Row label={t('SETTINGS_CAMERA')} testId="row-camera">
+        <CameraSelect />
+      </Row>
       <UpdateRow />
-      <div className={styles.buttonSingle}>
+      <div className={styles.buttonPair}>
+        <button type="button" className={styles.actionButton} data-testid="camera-view-button" onClick={onViewCamera}>
+          {t('CAMERA_CALIBRATION_BTN')}
+        </button>
         <RecordingButton />
       </div>
       <ResetAndExit />
@@ -99,6 +106,7 @@ export function SettingsPanel({ onClose }: SettingsPanelProps) {
   const email = useAuthStore((s) => s.user?.email ?? '');
   const [unlocked, setUnlocked] = useState(false);
   const [pickerShown, setPickerShown] = useState(false);
+  const [alignmentShown, setAlignmentShown] = useState(false);
   const openedOn = useRef(path);
 
   useEffect(() => {
@@ -132,7 +140,7 @@ export function SettingsPanel({ onClose }: SettingsPanelProps) {
                 <button type="button" className={styles.close} aria-label={t('CLOSE')} data-testid="settings-close" onClick={onClose}>
                   <CloseIcon />
                 </button>
-                <OptionsCard />
+                <OptionsCard onViewCamera={() => setAlignmentShown(true)} />
                 {isLoggedIn && <AccountCard onManagePresets={() => void managePresets()} onLogout={() => void logout()} />}
               </>
             )}
@@ -140,6 +148,7 @@ export function SettingsPanel({ onClose }: SettingsPanelProps) {
           <UpdateResultDialog />
         </div>
       )}
+      {!gated && alignmentShown && <CameraAlignmentView onClose={() => setAlignmentShown(false)} />}
     </div>
   );
 }

@@ -1,12 +1,13 @@
-// The settings panel's controls: switch, language drop-down, volume slider
-// and the idle-timeout choice.
+// The settings panel's controls: switch, language and camera drop-downs,
+// volume slider and the idle-timeout choice.
 
 import { useEffect, useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
+import { buildCameraOptions, listCameraDevices, releaseGlobalCameraStream, type CameraOption } from '../../capture/camera';
 import { findLanguage } from '../../frame/i18n';
-import { CaretIcon } from '../../frame/layout/icons';
+import { CaretIcon, CheckIcon } from '../../frame/layout/icons';
 import { LanguageList, useCloseOutside } from '../../frame/layout/LanguageList';
 import { useSoundStore } from '../../frame/sound/soundStore';
-import { useLanguageStore } from '../../frame/stores/languageStore';
+import { useLanguageStore, useTranslate } from '../../frame/stores/languageStore';
 import { AUTO_IDLE_TIMEOUT_CHOICES, useSettingsStore } from '../../frame/stores/settingsStore';
 import styles from './SettingsPanel.module.css';
 
@@ -57,6 +58,83 @@ export function LanguageSelect() {
           checkSize={28}
           onChosen={() => setOpen(false)}
         />
+      )}
+    </div>
+  );
+}
+
+/**
+ * Stores the operator's camera; a different camera than before gives the
+ * shared stream back, so every open camera view opens the new one.
+ */
+export function chooseCamera(option: CameraOption): void {
+  const settings = useSettingsStore.getState();
+  const changed = option.deviceId !== settings.selectedCameraId;
+  settings.setSelectedCameraId(option.deviceId);
+  settings.setSelectedCameraLabel(option.label);
+  if (changed) releaseGlobalCameraStream();
+}
+
+/** The camera drop-down: the default camera, then the cameras connected when the panel opened. */
+export function CameraSelect() {
+  const t = useTranslate();
+  const selectedCameraId = useSettingsStore((s) => s.selectedCameraId);
+  const [devices, setDevices] = useState<MediaDeviceInfo[]>([]);
+  const [open, setOpen] = useState(false);
+  const root = useCloseOutside(open, () => setOpen(false));
+
+  useEffect(() => {
+    let current = true;
+    void listCameraDevices().then((listed) => {
+      if (current) setDevices(listed);
+    });
+    return () => {
+      current = false;
+    };
+  }, []);
+
+  const options = buildCameraOptions(devices, t('DEFAULT_CAMERA'), t('SETTINGS_CAMERA'));
+  const shown = options.find((option) => option.deviceId === selectedCameraId) ?? options[0];
+  const choose = (option: CameraOption) => {
+    useSoundStore.getState().playClick();
+    chooseCamera(option);
+    setOpen(false);
+  };
+
+  return (
+    <div className={styles.dropdown} ref={root}>
+      <button
+        type="button"
+        className={`${styles.dropdownButton} ${styles.cameraButton}`}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        aria-label={t('SETTINGS_CAMERA')}
+        data-testid="camera-select"
+        onClick={() => setOpen((o) => !o)}
+      >
+        <span className={styles.cameraName}>{shown.label}</span>
+        <CaretIcon size={28} />
+      </button>
+      {open && (
+        <ul className={`${styles.dropdownList} ${styles.cameraList}`} role="menu" data-testid="camera-list">
+          {options.map((option) => {
+            const current = option === shown;
+            return (
+              <li
+                key={option.deviceId ?? ''}
+                role="menuitemradio"
+                aria-checked={current}
+                tabIndex={0}
+                className={current ? `${styles.dropdownRow} ${styles.dropdownCurrent}` : styles.dropdownRow}
+                onClick={() => choose(option)}
+                onKeyDown={(e) => (e.key === 'Enter' || e.key === ' ') && choose(option)}
+              >
+                <span className={styles.cameraName}>{option.label}</span>
+                {current && <CheckIcon size={28} />}
+              </li>
+            );
+          })}
+        </ul>
       )}
     </div>
   );

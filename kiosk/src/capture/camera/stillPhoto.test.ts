@@ -1,0 +1,59 @@
+import { describe, expect, it, vi } from 'vitest';
+import { takeStillPhoto, type StillPhotoOptions } from './stillPhoto';
+
+/** A canvas whose 2D context records the drawing calls. */
+function recordingCanvas(withContext = true, blob: Blob | null = new Blob([new Uint8Array(1234)], { type: 'image/jpeg' })) {
+  const calls: unknown[][] = [];
+  const record = (name: string) => (...args: unknown[]) => calls.push([name, ...args]);
+  const context = { translate: record('translate'), scale: record('scale'), rotate: record('rotate'), drawImage: record('drawImage') };
+  const canvas = {
+    width: 0,
+    height: 0,
+    getContext: () => (withContext ? context : null),
+    toBlob: vi.fn((done: (b: Blob | null) => void, _type: string, _quality: number) => done(blob)),
+  };
+  return { canvas, calls };
+}
+
+const video = { videoWidth: 1920, videoHeight: 1080 } as HTMLVideoElement;
+const options: StillPhotoOptions = { rotation: 270, isMirrored: true, aspectRatio: '9:16', highQuality: true };
+
+function facilities(canvas: object, times = [100, 142.6]) {
+  return {
+    createCanvas: () => canvas as HTMLCanvasElement,
+    now: () => times.shift() ?? 0,
+    readAsDataUrl: async () => 'data:image/jpeg;base64,AAAA',
+  };
+}
+
+describe('takeStillPhoto', () => {
+  it('draws the whole frame with the preview turn and mirror into a 1080 × 1920 JPEG', async () => {
+    const { canvas, calls } = recordingCanvas();
+    const photo = await takeStillPhoto(video, options, facilities(canvas));
+    expect(photo).toEqual({ dataUrl: 'data:image/jpeg;base64,AAAA', width: 1080, height: 1920, encodedBytes: 1234, encodeDurationMs: 43 });
+    expect([canvas.width, canvas.height]).toEqual([1080, 1920]);
+    expect(calls).toEqual([
+      ['translate', 540, 960],
+      ['scale', -1, 1],
+      ['rotate', (3 * Math.PI) / 2],
+      ['drawImage', video, 0, 0, 1920, 1080, -960, -540, 1920, 1080],
+    ]);
+  });
+
+  it.each([
+    [true, 1.0],
+    [false, 0.95],
+  ])('high quality %s encodes at %s', async (highQuality, quality) => {
+    const { canvas } = recordingCanvas();
+    await takeStillPhoto(video, { ...options, highQuality, isMirrored: false }, facilities(canvas));
+    expect(canvas.toBlob).toHaveBeenCalledWith(expect.any(Function), 'image/jpeg', quality);
+  });
+
+  it.each([
+    ['no video', null, recordingCanvas().canvas],
+    ['no 2D context', video, recordingCanvas(false).canvas],
+    ['the encoder yields nothing', video, recordingCanvas(true, null).canvas],
+  ])('gives nothing with %s', async (_name, source, canvas) => {
+    expect(await takeStillPhoto(source, options, facilities(canvas))).toBeNull();
+  });
+});

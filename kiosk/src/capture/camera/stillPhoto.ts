@@ -1,0 +1,87 @@
+// A still photo from the live video, turned and mirrored exactly as the
+// preview shows it and cut to the photo's aspect, encoded as JPEG.
+
+import { computeCaptureGeometry, type AspectRatio } from './geometry';
+import type { Rotation } from './cameraSettings';
+
+export interface CaptureResult {
+  /** "data:image/jpeg;base64," followed by the file. */
+  dataUrl: string;
+  width: number;
+  height: number;
+  encodedBytes: number;
+  /** Milliseconds from the start of the capture to the end of encoding, rounded. */
+  encodeDurationMs: number;
+}
+
+export interface StillPhotoOptions {
+  rotation: Rotation;
+  isMirrored: boolean;
+  aspectRatio: AspectRatio;
+  highQuality: boolean;
+}
+
+export interface StillPhotoFacilities {
+  createCanvas(): HTMLCanvasElement;
+  now(): number;
+  readAsDataUrl(blob: Blob): Promise<string>;
+}
+
+export const JPEG_QUALITY_HIGH = 1.0;
+export const JPEG_QUALITY_STANDARD = 0.95;
+
+function readAsDataUrl(blob: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => (typeof reader.result === 'string' ? resolve(reader.result) : reject(new Error('Unreadable photo')));
+    reader.onerror = () => reject(reader.error ?? new Error('Unreadable photo'));
+    reader.readAsDataURL(blob);
+  });
+}
+
+const browserFacilities: StillPhotoFacilities = {
+  createCanvas: () => document.createElement('canvas'),
+  now: () => performance.now(),
+  readAsDataUrl,
+};
+
+const encodeJpeg = (canvas: HTMLCanvasElement, quality: number) =>
+  new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/jpeg', quality));
+
+/** The photo, or null when there is no video, no 2D context, or encoding fails. */
+export async function takeStillPhoto(
+  video: HTMLVideoElement | null,
+  options: StillPhotoOptions,
+  facilities: StillPhotoFacilities = browserFacilities,
+): Promise<CaptureResult | null> {
+  const started = facilities.now();
+  if (!video) return null;
+  const geometry = computeCaptureGeometry(video.videoWidth, video.videoHeight, options.rotation, options.aspectRatio);
+  const canvas = facilities.createCanvas();
+  canvas.width = geometry.canvasWidth;
+  canvas.height = geometry.canvasHeight;
+  const context = canvas.getContext('2d');
+  if (!context) return null;
+
+  context.translate(geometry.canvasWidth / 2, geometry.canvasHeight / 2);
+  if (options.isMirrored) context.scale(-1, 1);
+  context.rotate((options.rotation * Math.PI) / 180);
+  const { cropX, cropY, cropWidth, cropHeight, drawWidth, drawHeight } = geometry;
+  context.drawImage(video, cropX, cropY, cropWidth, cropHeight, -drawWidth / 2, -drawHeight / 2, drawWidth, drawHeight);
+
+  try {
+    const blob = await encodeJpeg(canvas, options.highQuality ? JPEG_QUALITY_HIGH : JPEG_QUALITY_STANDARD);
+    if (!blob) return null;
+    const dataUrl = await facilities.readAsDataUrl(blob);
+    return {
+      dataUrl,
+      width: geometry.canvasWidth,
+      height: geometry.canvasHeight,
+      encodedBytes: blob.size,
+      encodeDurationMs: Math.round(facilities.now() - started),
+    };
+  } catch (error) {
+    console.warn('[OpenCamera] Could not encode the photo:', error);
+    return null;
+  }
+}
