@@ -21,12 +21,16 @@ const baseArgs = [
 
 const cameraArgs = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'];
 
-// A browser on a fresh temporary profile (removed again on close).
-export async function launchChromium({ camera = false, args = [] } = {}) {
+// A browser on a fresh temporary profile (removed again on close). `camera`
+// gives it the built-in fake camera; `cameraFile` (a Y4M file, see
+// camera-picture.mjs) a fake camera that plays that file instead, in a loop.
+export async function launchChromium({ camera = false, cameraFile = null, args = [] } = {}) {
   if (!existsSync(chromiumBinary)) throw new Error(`${chromiumBinary} is missing: install Debian's chromium`);
+  if (cameraFile && !existsSync(cameraFile)) throw new Error(`camera file ${cameraFile} is missing`);
+  const cameraUse = cameraFile ? [...cameraArgs, `--use-file-for-fake-video-capture=${cameraFile}`] : camera ? cameraArgs : [];
   return chromium.launch({
     executablePath: chromiumBinary,
-    args: [...baseArgs, ...(camera ? cameraArgs : []), ...args],
+    args: [...baseArgs, ...cameraUse, ...args],
   });
 }
 

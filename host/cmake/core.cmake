@@ -5,6 +5,7 @@ target_sources(vestora_core PRIVATE
   src/bridge/args.cpp
   src/bridge/bridge.cpp
   src/bridge/permissions.cpp
+  src/shell/device_permissions.cpp
 )
 target_compile_definitions(vestora_core PUBLIC
   VESTORA_API_GRAPHQL_URL="${VESTORA_API_GRAPHQL_URL}"
@@ -20,6 +21,7 @@ if(VESTORA_BUILD_TESTS)
     tests/core/config_test.cpp
     tests/bridge/bridge_test.cpp
     tests/bridge/args_test.cpp
+    tests/shell/device_permissions_test.cpp
     tests/app/startup_test.cpp
   )
   target_link_libraries(vestora_core_tests PRIVATE vestora_app GTest::gtest_main GTest::gmock)

@@ -148,24 +148,6 @@ Capability kiosk_capability(std::string_view app_origin) {
     return c;
 }
 
-bool grant_device_request(DeviceRequest request, std::string_view page_origin, std::string_view app_origin) {
-    return request != DeviceRequest::Other && !page_origin.empty() && page_origin == app_origin;
-}
-
-std::string_view describe(DeviceRequest request) {
-    switch (request) {
-        case DeviceRequest::Camera:
-            return "camera";
-        case DeviceRequest::DeviceList:
-            return "device list";
-        case DeviceRequest::Position:
-            return "position";
-        case DeviceRequest::Other:
-            break;
-    }
-    return "other";
-}
-
 PermissionCheck::PermissionCheck(std::vector<Capability> capabilities)
     : capabilities_(std::move(capabilities)) {}
 

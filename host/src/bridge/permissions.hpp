@@ -48,14 +48,6 @@ private:
     std::vector<Capability> capabilities_;
 };
 
-// What a page asks of the engine outside the bridge.
-enum class DeviceRequest { Camera, DeviceList, Position, Other };
-
-// The camera, the device list and the position are given to the kiosk's own
-// pages only; everything else (notifications, pointer lock, …) to nobody.
-bool grant_device_request(DeviceRequest request, std::string_view page_origin, std::string_view app_origin);
-std::string_view describe(DeviceRequest request);
-
 // Every operation the shell knows, granted or not; anything else is not found.
 const std::set<std::string, std::less<>>& shell_operations();
 

@@ -128,19 +128,3 @@ TEST(ParseCall, SplitsCommandAndArguments) {
 
 }  // namespace
 }  // namespace vestora::bridge
-
-namespace vestora::bridge {
-namespace {
-
-TEST(DeviceRequests, OnlyTheKioskOriginGetsCameraListAndPosition) {
-    const std::string app = "vestora://app";
-    for (DeviceRequest r : {DeviceRequest::Camera, DeviceRequest::DeviceList, DeviceRequest::Position}) {
-        EXPECT_TRUE(grant_device_request(r, app, app)) << describe(r);
-        for (const char* other : {"http://127.0.0.1:8080", "vestora://app.evil", "null", ""})
-            EXPECT_FALSE(grant_device_request(r, other, app)) << describe(r) << " " << other;
-    }
-    EXPECT_FALSE(grant_device_request(DeviceRequest::Other, app, app));
-}
-
-}  // namespace
-}  // namespace vestora::bridge

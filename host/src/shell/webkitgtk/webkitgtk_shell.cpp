@@ -18,6 +18,7 @@
 
 #include "archive/serve.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/device_permissions.hpp"
 
 namespace vestora::shell::webkitgtk {
 
@@ -254,11 +255,14 @@ bool GtkShell::create() {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     webkit_settings_set_enable_mock_capture_devices(settings, options_.mock_capture_devices);
-    // requestIdleCallback is behind a feature flag in this engine.
+    // requestIdleCallback is behind a feature flag in this engine, and so is
+    // WebGL in workers, which the hand-landmark worker needs to take frames in
+    // (its library hands every image over as a WebGL texture, CPU delegate too).
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
-        if (g_strcmp0(webkit_feature_get_identifier(feature), "RequestIdleCallback") == 0)
+        const char* id = webkit_feature_get_identifier(feature);
+        if (g_strcmp0(id, "RequestIdleCallback") == 0 || g_strcmp0(id, "AllowWebGLInWorkers") == 0)
             webkit_settings_set_feature_enabled(settings, feature, TRUE);
     }
     webkit_feature_list_unref(features);
@@ -485,13 +489,19 @@ gboolean GtkShell::on_permission_request(WebKitWebView* view, WebKitPermissionRe
     auto* self = static_cast<GtkShell*>(p);
     const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
     const std::string origin = uri ? origin_of(uri) : "";
-    using bridge::DeviceRequest;
-    const DeviceRequest kind = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)    ? DeviceRequest::Camera
-                               : WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request) ? DeviceRequest::DeviceList
-                               : WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request) ? DeviceRequest::Position
-                                                                                   : DeviceRequest::Other;
-    const bool grant = bridge::grant_device_request(kind, origin, self->context_.config.origin);
-    std::fprintf(stderr, "[Permission] %s for %s: %s\n", std::string(bridge::describe(kind)).c_str(),
+    DeviceRequest kind = DeviceRequest::Other;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+        kind = capture_request({.video = webkit_user_media_permission_is_for_video_device(media) != FALSE,
+                                .audio = webkit_user_media_permission_is_for_audio_device(media) != FALSE,
+                                .display = webkit_user_media_permission_is_for_display_device(media) != FALSE});
+    } else if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+        kind = DeviceRequest::DeviceList;
+    } else if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
+        kind = DeviceRequest::Position;
+    }
+    const bool grant = grant_device_request(kind, origin, self->context_.config.origin);
+    std::fprintf(stderr, "[Permission] %s for %s: %s\n", std::string(device_request_name(kind)).c_str(),
                  origin.empty() ? "(no page)" : origin.c_str(), grant ? "granted" : "denied");
     grant ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
     return TRUE;
