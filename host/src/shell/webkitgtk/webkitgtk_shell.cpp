@@ -176,6 +176,7 @@ private:
                                           gpointer self);
     static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                           gpointer);
+    static void on_camera_capture_state(WebKitWebView* view, GParamSpec*, gpointer);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
@@ -255,14 +256,11 @@ bool GtkShell::create() {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     webkit_settings_set_enable_mock_capture_devices(settings, options_.mock_capture_devices);
-    // requestIdleCallback is behind a feature flag in this engine, and so is
-    // WebGL in workers, which the hand-landmark worker needs to take frames in
-    // (its library hands every image over as a WebGL texture, CPU delegate too).
+    // requestIdleCallback is behind a feature flag in this engine.
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
-        const char* id = webkit_feature_get_identifier(feature);
-        if (g_strcmp0(id, "RequestIdleCallback") == 0 || g_strcmp0(id, "AllowWebGLInWorkers") == 0)
+        if (g_strcmp0(webkit_feature_get_identifier(feature), "RequestIdleCallback") == 0)
             webkit_settings_set_feature_enabled(settings, feature, TRUE);
     }
     webkit_feature_list_unref(features);
@@ -289,6 +287,7 @@ bool GtkShell::create() {
     g_object_unref(policies);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    g_signal_connect(view_, "notify::camera-capture-state", G_CALLBACK(on_camera_capture_state), nullptr);
     if (options_.automation) {
         // A WebDriver session closes its browsing context at its end. Pages
         // themselves can never close the kiosk window.
@@ -505,6 +504,18 @@ gboolean GtkShell::on_permission_request(WebKitWebView* view, WebKitPermissionRe
                  origin.empty() ? "(no page)" : origin.c_str(), grant ? "granted" : "denied");
     grant ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
     return TRUE;
+}
+
+void GtkShell::on_camera_capture_state(WebKitWebView* view, GParamSpec*, gpointer) {
+    // Whether the page holds the camera: a line for the store's IT (and the
+    // tests) each time that changes, so a camera left open shows in the log.
+    const char* state = "released";
+    switch (webkit_web_view_get_camera_capture_state(view)) {
+    case WEBKIT_MEDIA_CAPTURE_STATE_ACTIVE: state = "in use"; break;
+    case WEBKIT_MEDIA_CAPTURE_STATE_MUTED: state = "paused"; break;
+    case WEBKIT_MEDIA_CAPTURE_STATE_NONE: break;
+    }
+    std::fprintf(stderr, "[Camera] %s\n", state);
 }
 
 void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,

@@ -2,10 +2,25 @@ import { describe, expect, it, vi } from 'vitest';
 import { takeStillPhoto, type StillPhotoOptions } from './stillPhoto';
 
 /** A canvas whose 2D context records the drawing calls. */
-function recordingCanvas(withContext = true, blob: Blob | null = new Blob([new Uint8Array(1234)], { type: 'image/jpeg' })) {
+function recordingCanvas(
+  withContext = true,
+  blob: Blob | null = new Blob([new Uint8Array(1234)], { type: 'image/jpeg' }),
+  blankDraws = 0,
+) {
   const calls: unknown[][] = [];
   const record = (name: string) => (...args: unknown[]) => calls.push([name, ...args]);
-  const context = { translate: record('translate'), scale: record('scale'), rotate: record('rotate'), drawImage: record('drawImage') };
+  let draws = 0;
+  const context = {
+    translate: record('translate'),
+    scale: record('scale'),
+    rotate: record('rotate'),
+    drawImage: (...args: unknown[]) => {
+      draws++;
+      calls.push(['drawImage', ...args]);
+    },
+    // The engine's occasional failed draw leaves every pixel transparent.
+    getImageData: () => ({ data: new Uint8ClampedArray([0, 0, 0, draws <= blankDraws ? 0 : 255]) }),
+  };
   const canvas = {
     width: 0,
     height: 0,
@@ -23,6 +38,7 @@ function facilities(canvas: object, times = [100, 142.6]) {
     createCanvas: () => canvas as HTMLCanvasElement,
     now: () => times.shift() ?? 0,
     readAsDataUrl: async () => 'data:image/jpeg;base64,AAAA',
+    nextFrame: async () => {},
   };
 }
 
@@ -47,6 +63,18 @@ describe('takeStillPhoto', () => {
     const { canvas } = recordingCanvas();
     await takeStillPhoto(video, { ...options, highQuality, isMirrored: false }, facilities(canvas));
     expect(canvas.toBlob).toHaveBeenCalledWith(expect.any(Function), 'image/jpeg', quality);
+  });
+
+  it('draws again on the next frame when a draw left the canvas empty, and gives up after four', async () => {
+    const retried = recordingCanvas(true, undefined, 2);
+    expect(await takeStillPhoto(video, options, facilities(retried.canvas))).not.toBeNull();
+    expect(retried.calls.filter(([name]) => name === 'drawImage')).toHaveLength(3);
+
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const hopeless = recordingCanvas(true, undefined, 99);
+    expect(await takeStillPhoto(video, options, facilities(hopeless.canvas))).toBeNull();
+    expect(hopeless.canvas.toBlob).not.toHaveBeenCalled();
+    warn.mockRestore();
   });
 
   it.each([

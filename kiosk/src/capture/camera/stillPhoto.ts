@@ -1,6 +1,7 @@
 // A still photo from the live video, turned and mirrored exactly as the
 // preview shows it and cut to the photo's aspect, encoded as JPEG.
 
+import { drewNothing } from './blankDraw';
 import { computeCaptureGeometry, type AspectRatio } from './geometry';
 import type { Rotation } from './cameraSettings';
 
@@ -25,7 +26,12 @@ export interface StillPhotoFacilities {
   createCanvas(): HTMLCanvasElement;
   now(): number;
   readAsDataUrl(blob: Blob): Promise<string>;
+  /** Resolves when the video has a new frame to draw. */
+  nextFrame(video: HTMLVideoElement): Promise<void>;
 }
+
+/** Draws of a video frame tried before the photo counts as failed (see blankDraw.ts). */
+export const STILL_DRAW_ATTEMPTS = 4;
 
 export const JPEG_QUALITY_HIGH = 1.0;
 export const JPEG_QUALITY_STANDARD = 0.95;
@@ -39,10 +45,24 @@ function readAsDataUrl(blob: Blob): Promise<string> {
   });
 }
 
+function nextFrame(video: HTMLVideoElement): Promise<void> {
+  return new Promise((resolve) => {
+    // Whichever comes first: the next decoded frame, or a frame's time at 25 per second.
+    const timer = setTimeout(resolve, 40);
+    if (typeof video.requestVideoFrameCallback === 'function') {
+      video.requestVideoFrameCallback(() => {
+        clearTimeout(timer);
+        resolve();
+      });
+    }
+  });
+}
+
 const browserFacilities: StillPhotoFacilities = {
   createCanvas: () => document.createElement('canvas'),
   now: () => performance.now(),
   readAsDataUrl,
+  nextFrame,
 };
 
 const encodeJpeg = (canvas: HTMLCanvasElement, quality: number) =>
@@ -67,7 +87,15 @@ export async function takeStillPhoto(
   if (options.isMirrored) context.scale(-1, 1);
   context.rotate((options.rotation * Math.PI) / 180);
   const { cropX, cropY, cropWidth, cropHeight, drawWidth, drawHeight } = geometry;
-  context.drawImage(video, cropX, cropY, cropWidth, cropHeight, -drawWidth / 2, -drawHeight / 2, drawWidth, drawHeight);
+  for (let attempt = 1; ; attempt++) {
+    context.drawImage(video, cropX, cropY, cropWidth, cropHeight, -drawWidth / 2, -drawHeight / 2, drawWidth, drawHeight);
+    if (!drewNothing(context, geometry.canvasWidth, geometry.canvasHeight)) break;
+    if (attempt === STILL_DRAW_ATTEMPTS) {
+      console.warn(`[OpenCamera] The camera frame drew as nothing ${attempt} times; no photo`);
+      return null;
+    }
+    await facilities.nextFrame(video);
+  }
 
   try {
     const blob = await encodeJpeg(canvas, options.highQuality ? JPEG_QUALITY_HIGH : JPEG_QUALITY_STANDARD);

@@ -1,5 +1,6 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useLocation } from 'wouter';
+import { useMotionWake } from '../../capture/hands/useMotionWake';
 import { playableUrl } from '../media/playableUrl';
 import { prewarmHandWorker } from '../prewarm';
 import { useMusic } from '../sound/useMusic';
@@ -42,13 +43,15 @@ function useAdVideoSource(): string | undefined {
 export function StandbyPageView() {
   const [, navigate] = useLocation();
   const videoSrc = useAdVideoSource();
+  const start = useCallback(() => void runStartAction('standby', navigate), [navigate]);
 
   useMusic('/sound/Bgm_2.mp3', true);
   useRepeatingVoice('standby_intro', true, 5000, 60000);
   usePrewarmHandDetector();
+  useMotionWake(start);
 
   return (
-    <div className={styles.screen} data-testid="standby" onClick={() => void runStartAction('standby', navigate)}>
+    <div className={styles.screen} data-testid="standby" onClick={start}>
       {videoSrc && (
         <video className={styles.video} src={videoSrc} autoPlay loop muted playsInline data-testid="standby-video" />
       )}
