@@ -4,7 +4,7 @@
 SHELL := /bin/bash
 BUILD ?= build/host
 JOBS ?= 2
-KIOSK_SOURCES := $(shell find kiosk/src kiosk/public kiosk/index.html kiosk/vite.config.ts kiosk/package.json -type f 2>/dev/null)
+KIOSK_SOURCES := $(shell find kiosk/src kiosk/public kiosk/index.html kiosk/vite.config.ts kiosk/visionAssets.ts kiosk/package.json scripts/assets/hand-landmarker-task.mjs -type f 2>/dev/null)
 
 .PHONY: run test bench setup build host kiosk test-host test-kiosk test-e2e test-smoke test-fuzz clean
 

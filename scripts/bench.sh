@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Prints the benchmark figures: the host's native benchmarks, start-up to
-# first paint and memory of the kiosk beside a bare WebKitGTK window, and the
-# bridge as the page sees it in the real window. A summary goes to stdout and
-# to build/bench/summary.txt. Figures never fail the run; it exits non-zero
-# only when a tool itself cannot run.
+# first paint and memory of the kiosk beside a bare WebKitGTK window, the
+# bridge as the page sees it in the real window, and the capture screen (hand
+# detection, palm to countdown, still photo, entry; motion wake's cost). A
+# summary goes to stdout and to build/bench/summary.txt. Figures never fail
+# the run; it exits non-zero only when a tool itself cannot run.
 #
 # Expects a built tree (make bench builds first). Knobs, for quicker runs:
 #   VESTORA_BENCH_MIN_TIME=0.2  VESTORA_BENCH_REPETITIONS=5  VESTORA_BENCH_STARTUP_RUNS=7
@@ -12,7 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bench_dir="$root/build/bench"
 mkdir -p "$bench_dir"
-rm -f "$bench_dir"/{native,startup,bridge,interface}.json "$bench_dir/summary.txt"
+rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window}.json "$bench_dir/summary.txt"
 
 failed=()
 step() {
@@ -65,6 +66,9 @@ step "native benchmarks" node e2e/bench/native.mjs
 step "start-up and memory" startup_and_memory
 step "bridge in the real window" node e2e/bench/bridge-window.mjs
 step "interface bundle and first paint" node e2e/bench/interface.mjs
+step "hand landmarker in Chromium" node e2e/bench/hands.mjs
+step "capture in Chromium" node e2e/bench/capture.mjs
+step "capture in the real window" node e2e/bench/capture-window.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 echo "== measured in $((SECONDS - started)) s"
 echo

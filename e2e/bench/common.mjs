@@ -17,6 +17,9 @@ export function minMax(values) {
   return v.length ? [Math.min(...v), Math.max(...v)] : [NaN, NaN];
 }
 
+// Median, [min, max] and how many finite values there were.
+export const stats = (values) => ({ median: median(values), range: minMax(values), n: values.filter(Number.isFinite).length });
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Each tool writes its figures to build/bench/<name>.json; the summary reads them.

@@ -9,6 +9,9 @@ const native = readResult('native');
 const startup = readResult('startup');
 const bridge = readResult('bridge');
 const ui = readResult('interface');
+const hands = readResult('hands');
+const capture = readResult('capture');
+const captureWindow = readResult('capture-window');
 const out = [];
 const say = (...lines) => out.push(...lines);
 
@@ -177,6 +180,85 @@ if (!ui) {
     ];
     say(table(['measure', 'median', ''], t, 'lrl').replace(/^/gm, '   '), '');
   }
+}
+
+// ---- capture ---------------------------------------------------------------
+
+say('6. Capture: hand detection, palm to countdown, still photo, entering the capture screen');
+{
+  const span = (s, digits = 0) =>
+    s && s.n ? `${fmt(s.range[0], digits)} to ${fmt(s.range[1], digits)}, ${s.n} runs` : 'not measured';
+  const rows = [];
+  const notes = [];
+  const missing = (what, r) => {
+    if (r?.error) notes.push(`   ${what}: ${r.error}`);
+    rows.push([what, 'n/a', r?.error ? `not measured (note ${notes.length})` : 'not measured', '']);
+  };
+  if (!capture) say('   Chromium figures not measured (capture.mjs did not run)');
+  else if (capture.error) say(`   Chromium figures incomplete: ${capture.error}`);
+  if (hands) {
+    const range = (h) => `${fmt(h.min, 0)} to ${fmt(h.max, 0)} ms`;
+    rows.push([`Chromium: landmarker created, INIT to READY (${hands.delegate})`, time(hands.createMs), '', hands.runtime.join(', ')]);
+    rows.push(['Chromium: landmarker, first frame', time(hands.firstFrameMs), '', 'in the worker']);
+    rows.push(['Chromium: landmarker, blank 180x320 frame', time(hands.blankMs.median), range(hands.blankMs), 'in the worker']);
+    rows.push(['Chromium: landmarker, open palm 180x320 frame', time(hands.handMs.median), range(hands.handMs), `palm detected: ${hands.handMs.palmDetected}`]);
+  } else missing('Chromium: landmarker alone (hands.mjs)');
+  const d = capture?.detection;
+  if (d) {
+    rows.push([`Chromium: detection answers per second (${d.delegate}, ${d.seconds} s, fist in view)`, fmt(d.resultsPerSecond, 2), `hand found in ${fmt(d.handFound * 100, 0)} % of answers`, '']);
+    rows.push(['Chromium: DETECT to RESULT round trip, per frame', time(d.roundTripMs.median), span(d.roundTripMs, 1), 'landmarker plus transfer']);
+  } else missing('Chromium: detection', d);
+  const w = captureWindow?.detection;
+  if (w && !w.error) {
+    rows.push([`real window: detection answers per second (${w.delegate}, ${w.seconds} s)`, fmt(w.resultsPerSecond, 2), `hand found in ${fmt(w.handFound * 100, 0)} %`, '']);
+    rows.push(['real window: DETECT to RESULT round trip, per frame', time(w.roundTripMs.median), span(w.roundTripMs, 1), '']);
+  } else missing('real window: detection', w ?? captureWindow);
+  const p = capture?.palmToCountdown;
+  if (p) rows.push(['Chromium: palm shown to countdown', time(p.median), span(p), goal(p.median, 250, '<= 250 ms')]);
+  else missing('Chromium: palm shown to countdown');
+  const st = capture?.still;
+  if (st) rows.push([`Chromium: capture() ${st.width}x${st.height} at 270° to data URL`, time(st.median), span(st), `JPEG ${fmt(st.bytes.median / 1024, 0)} KiB`]);
+  else missing('Chromium: capture()');
+  const c = capture?.coldEntry;
+  if (c) {
+    rows.push(['Chromium cold: navigation to first live frame', time(c.firstFrameMs.median), span(c.firstFrameMs), '']);
+    rows.push(['Chromium cold: navigation to landmarker ready', time(c.readyMs.median), span(c.readyMs), '']);
+    rows.push(['Chromium cold: navigation to capture screen in the page', time(c.screenMs.median), span(c.screenMs), '']);
+  } else missing('Chromium cold entry');
+  const pw = capture?.prewarmedEntry;
+  if (pw && !pw.error) {
+    rows.push(['Chromium pre-warmed: entering /camera to first live frame', time(pw.firstFrameMs.median), span(pw.firstFrameMs), goal(pw.firstFrameMs.median, 300, '<= 300 ms')]);
+    rows.push([
+      'Chromium pre-warmed: entering /camera to landmarker ready',
+      time(pw.readyMs.median),
+      span(pw.readyMs),
+      `ready on arrival in ${pw.readyOnArrival}/${pw.firstFrameMs.n} (goal: all); worker loaded on standby in ${pw.workerReadyBeforeEntering}`,
+    ]);
+    rows.push(['Chromium pre-warmed: entering /camera to capture screen in the page', time(pw.screenMs.median), span(pw.screenMs), '']);
+  } else missing('Chromium pre-warmed entry', pw);
+  say(table(['measure', 'median', 'range', ''], rows, 'lrll').replace(/^/gm, '   '));
+  notes.forEach((n, i) => say(n.replace(/^ {3}/, `   note ${i + 1}: `)));
+  const m = captureWindow?.motionWake;
+  if (m) {
+    const names = [...new Set([...Object.keys(m.on.percent), ...Object.keys(m.off.percent)])];
+    const share = (mode, n) => `${fmt(m[mode].percent[n]?.median, 1)} %`;
+    const cpuRows = names.map((n) => [n, share('on', n), share('off', n)]);
+    cpuRows.push(['all kiosk processes', `${fmt(m.on.totalPercent.median, 1)} %`, `${fmt(m.off.totalPercent.median, 1)} %`]);
+    const web = 'WebKitWebProces';
+    const gl = `${web}, its software GL threads`;
+    const withoutGl = (mode) => m[mode].percent[web]?.median - (m[mode].percent[gl]?.median ?? 0);
+    say(
+      '',
+      `   Motion wake on standby, real window: CPU share of one core, medians of ${m.windowSeconds} s windows, ${m.secondsEach} s each`,
+      table(['process', 'auto wake on', 'auto wake off'], cpuRows).replace(/^/gm, '   '),
+      `   the web process without its software GL threads (the compositor's drawing under Xvfb): on ${fmt(withoutGl('on'), 1)} %, off ${fmt(withoutGl('off'), 1)} %`,
+      `   motion wake's cost in the web process: ${fmt(m.on.percent[web]?.median - m.off.percent[web]?.median, 1)} points of a core, ` +
+        `${fmt(withoutGl('on') - withoutGl('off'), 1)} without the GL threads` +
+        ` (camera taken: on ${m.on.checks.every((c) => c.tookCamera) ? 'yes' : 'no'}, off ${m.off.checks.some((c) => c.tookCamera) ? 'yes' : 'no'};` +
+        ` still on standby: ${[...m.on.checks, ...m.off.checks].every((c) => c.path === '/') ? 'yes' : 'no'})`,
+    );
+  } else say('', `   Motion wake's cost not measured${captureWindow?.error ? `: ${captureWindow.error}` : ''}`);
+  say('');
 }
 
 const text = out.join('\n');

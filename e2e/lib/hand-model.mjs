@@ -22,37 +22,11 @@ export const photo = (name) => readFileSync(path.join(handFixtures, name)).toStr
 // A blank same-origin page (no interface running beside the worker).
 const blankPath = '/__hand-model-page';
 
-// For measuring the CPU delegate where the GPU one would load too: the worker
-// runs behind a wrapper that refuses WebGL contexts until the worker moves on
-// to the CPU delegate (the 1 x 1 canvas of its WebGL check stays allowed), so
-// the GPU delegate fails as it does in an engine without WebGL in workers.
-const cpuOnlyPath = '/assets/__hand-worker-cpu-only.js';
-const cpuOnlyWrapper = (workerFile) => `
-let allowed = false;
-const post = self.postMessage.bind(self);
-self.postMessage = (message, ...rest) => {
-  if (message && message.type === 'LOG' && message.message === 'Trying delegate: CPU...') allowed = true;
-  return post(message, ...rest);
-};
-const getContext = OffscreenCanvas.prototype.getContext;
-OffscreenCanvas.prototype.getContext = function (type, ...rest) {
-  if (!allowed && /webgl/.test(type) && !(this.width === 1 && this.height === 1)) return null;
-  return getContext.call(this, type, ...rest);
-};
-await import('./${workerFile}');
-`;
-
-/**
- * Opens a blank page on `origin` and starts the worker in it; resolves once it
- * answered INIT. `cpuOnly` makes the GPU delegate fail (see above).
- */
-export async function openHandWorker(browser, origin, { timeout = 180000, cpuOnly = false } = {}) {
+/** Opens a blank page on `origin` and starts the worker in it; resolves once it answered INIT. */
+export async function openHandWorker(browser, origin, { timeout = 180000 } = {}) {
   const context = await browser.newContext();
   await context.route(origin + blankPath, (route) =>
     route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>hand model</title>' }),
-  );
-  await context.route(origin + cpuOnlyPath, (route) =>
-    route.fulfill({ status: 200, contentType: 'text/javascript', body: cpuOnlyWrapper(path.basename(handWorkerPath())) }),
   );
   // What the worker fetched from the archive: the model and which runtime variant.
   const fetched = [];
@@ -83,7 +57,7 @@ export async function openHandWorker(browser, origin, { timeout = 180000, cpuOnl
     worker.postMessage({ type: 'INIT' });
     const first = await reply;
     return { first, logs: [...logs], createMs: performance.now() - started };
-  }, { workerPath: cpuOnly ? cpuOnlyPath : handWorkerPath(), timeout });
+  }, { workerPath: handWorkerPath(), timeout });
   return { context, page, fetched, ...init };
 }
 

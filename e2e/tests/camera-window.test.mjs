@@ -3,10 +3,20 @@
 // the kiosk's own page as a live video track with a picture, ends when it is
 // stopped and opens again. Under automation, and with mock cameras, the
 // engine grants camera requests itself without asking the host, so which
-// pages get the camera is covered by the host's unit tests.
+// pages get the camera is covered by the host's unit tests. Then the capture
+// screen on that camera: the hand detector loads from the archive on its CPU
+// delegate, a touch-started count takes a 1080 x 1920 photo, and standby with
+// motion wake off gives the camera back (the host logs the engine's camera
+// state as "[Camera] in use" / "[Camera] released").
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { KioskWindow } from '../lib/kiosk-window.mjs';
+import { root } from '../lib/processes.mjs';
+import { waitFor } from '../lib/webdriver.mjs';
+
+const shots = path.join(root, 'build/screenshots');
 
 const kiosk = new KioskWindow({ env: { VESTORA_MOCK_CAMERA: '1' } });
 
@@ -96,3 +106,75 @@ test('the kiosk page opens the camera as a live track with a picture, and stoppi
     await kiosk.close();
   }
 });
+
+test('the capture screen: detector ready on the CPU delegate, a touched count takes a portrait photo, idle standby releases the camera', async () => {
+  const d = await kiosk.open();
+  try {
+    // Voice guide off (the count starts at once) and motion wake off, then a fresh start of the interface.
+    await d.execute(`
+      localStorage.setItem('vestora-settings-storage', JSON.stringify({ state: { isVoiceGuideEnabled: false, isAutoWakeEnabled: false }, version: 0 }));
+      window.__before = true;
+      location.reload();`);
+    await waitFor(async () => (await d.execute('return !window.__before && document.readyState === "complete"').catch(() => false)), {
+      what: 'the reload',
+    });
+    // Record what the hand worker says, from its creation on (standby creates it when idle).
+    await d.execute(`
+      window.__worker = [];
+      const Base = window.Worker;
+      window.Worker = class extends Base {
+        constructor(...args) {
+          super(...args);
+          this.addEventListener('message', (e) => window.__worker.push(e.data));
+        }
+      };
+      history.pushState(null, '', '/camera?target=user');`);
+
+    const state = () =>
+      d.execute(`
+        const screen = document.querySelector('[data-testid=capture-screen]');
+        const video = document.querySelector('[data-testid=open-camera-video]');
+        return screen && {
+          detector: screen.dataset.detector,
+          state: screen.dataset.state,
+          video: video && { width: video.videoWidth, height: video.videoHeight, ready: video.readyState },
+          log: window.__worker.filter((m) => m.type !== 'RESULT'),
+          results: window.__worker.filter((m) => m.type === 'RESULT').length,
+        };`);
+    const live = await waitFor(async () => {
+      const s = await state();
+      return s && s.detector !== 'loading' && s.video?.ready >= 2 && s.results > 0 && s;
+    }, { what: 'the live camera and a ready hand detector', timeout: 90000 });
+    assert.equal(live.detector, 'ready', JSON.stringify(live.log));
+    const logs = live.log.filter((m) => m.type === 'LOG').map((m) => m.message);
+    assert.ok(logs.includes('HandLandmarker ready (CPU)'), logs.join('\n'));
+    assert.ok(logs.some((l) => l.startsWith('Delegate GPU failed with /models/mediapipe/hand_landmarker.task')), logs.join('\n'));
+    assert.ok(live.video.width > 0, JSON.stringify(live.video));
+
+    await d.execute(`document.querySelector('[data-testid=capture-start]').click();`);
+    await waitFor(async () => (await state()).state === 'photo', { what: 'the photo', timeout: 20000 });
+    const photo = await d.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const img = document.querySelector('[data-testid=capture-photo]');
+      img.decode().then(() => done([img.naturalWidth, img.naturalHeight]), (e) => done(String(e)));`);
+    assert.deepEqual(photo, [1080, 1920]);
+    mkdirSync(shots, { recursive: true });
+    writeFileSync(path.join(shots, 'kiosk-capture-confirm.png'), await d.screenshot());
+
+    // Back to standby: with motion wake off nothing may hold the camera there.
+    await d.execute(`history.pushState(null, '', '/');`);
+    await waitFor(() => /\[Camera\] released\s*$/.test(cameraLines()), { what: 'the camera to be released', timeout: 15000 });
+    assert.match(cameraLines(), /\[Camera\] in use/);
+  } finally {
+    await kiosk.close();
+  }
+});
+
+/** The host's camera-state lines so far, one per line. */
+function cameraLines() {
+  return kiosk
+    .output()
+    .split('\n')
+    .filter((l) => l.startsWith('[Camera] '))
+    .join('\n');
+}

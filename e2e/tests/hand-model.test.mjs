@@ -47,6 +47,7 @@ test('open palms are seen; fists, single fingers, thumbs and cut-off hands are n
     ['open_palm_upright_a.jpg', true],
     ['open_palm_flat_sideways.jpg', true],
     ['open_hands_two_backs.jpg', true],
+    ['open_palm_dark.jpg', true],
     ['fist.jpg', false],
     ['one_finger_up.jpg', false],
     ['index_half_curled.jpg', false],

@@ -1,0 +1,166 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+// The vision library stand-in: which file sets were asked for and which landmarkers created.
+const vision = vi.hoisted(() => ({
+  bases: [] as string[],
+  creates: [] as Array<{ delegate: string; model: string }>,
+  /** Decides per attempt whether creating the landmarker works. */
+  create: (_delegate: string, _model: string): boolean => true,
+  /** Bases whose loader script cannot be imported. */
+  missingBases: new Set<string>(),
+  hands: [] as Array<Array<{ x: number; y: number }>>,
+}));
+
+vi.mock('@mediapipe/tasks-vision', () => ({
+  FilesetResolver: {
+    forVisionTasks: async (base: string, module: boolean) => {
+      vision.bases.push(base);
+      expect(module).toBe(true);
+      const loader = vision.missingBases.has(base)
+        ? 'data:text/javascript,throw new Error("404")'
+        : 'data:text/javascript,export default function ModuleFactory() {}';
+      return { wasmLoaderPath: loader, wasmBinaryPath: `${base}/vision_wasm_module_internal.wasm` };
+    },
+  },
+  HandLandmarker: {
+    createFromOptions: async (_fileset: unknown, options: { baseOptions: { modelAssetPath: string; delegate: string }; runningMode: string; numHands: number }) => {
+      const { delegate, modelAssetPath } = options.baseOptions;
+      vision.creates.push({ delegate, model: modelAssetPath });
+      expect(options).toMatchObject({ runningMode: 'IMAGE', numHands: 1 });
+      if (!vision.create(delegate, modelAssetPath)) throw new Error(`cannot create on ${delegate}`);
+      return {
+        detect: () => ({ landmarks: vision.hands }),
+      };
+    },
+  },
+}));
+
+type Posted = { type: string; [key: string]: unknown };
+let posted: Posted[];
+let webgl: boolean;
+let scope: { location: { href: string }; postMessage: (m: Posted) => void; onmessage: ((e: { data: unknown }) => void) | null };
+
+async function startWorker() {
+  vi.resetModules();
+  posted = [];
+  scope = { location: { href: 'http://kiosk.test/assets/handLandmarker.worker-abc.js' }, postMessage: (m) => posted.push(m), onmessage: null };
+  vi.stubGlobal('self', scope);
+  vi.stubGlobal(
+    'OffscreenCanvas',
+    class {
+      getContext() {
+        return webgl ? {} : null;
+      }
+    },
+  );
+  vi.stubGlobal(
+    'ImageData',
+    class {
+      constructor(
+        readonly data: Uint8ClampedArray,
+        readonly width: number,
+        readonly height: number,
+      ) {
+        if (data.length !== width * height * 4) throw new Error('The input data length is not equal to (4 * width * height).');
+      }
+    },
+  );
+  await import('./handLandmarker.worker');
+}
+
+const send = (data: unknown) => scope.onmessage?.({ data });
+const settle = () => vi.waitFor(() => expect(posted.some((m) => m.type === 'READY' || m.type === 'ERROR')).toBe(true));
+const logs = () => posted.filter((m) => m.type === 'LOG').map((m) => m.message);
+const frame = () => ({ width: 180, height: 320, data: new Uint8ClampedArray(180 * 320 * 4) });
+
+const PUBLIC_MODEL = 'https://storage.googleapis.com/mediapipe-models/hand_landmarker/hand_landmarker/float16/1/hand_landmarker.task';
+
+beforeEach(() => {
+  webgl = true;
+  vision.bases = [];
+  vision.creates = [];
+  vision.create = () => true;
+  vision.missingBases = new Set();
+  vision.hands = [];
+});
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe('the hand-landmark worker', () => {
+  it('loads on GPU from the archive first and says so', async () => {
+    await startWorker();
+    send({ type: 'INIT' });
+    await settle();
+    expect(vision.creates).toEqual([{ delegate: 'GPU', model: 'http://kiosk.test/models/mediapipe/hand_landmarker.task' }]);
+    expect(vision.bases).toEqual(['http://kiosk.test/wasm']);
+    expect(logs()).toEqual(['Resolving MediaPipe vision tasks...', 'Trying delegate: GPU...', 'HandLandmarker ready (GPU)']);
+    expect(posted.at(-1)).toEqual({ type: 'READY' });
+  });
+
+  it('tries every model location on GPU, then on CPU, and takes the first wasm base that loads', async () => {
+    vision.create = (delegate, model) => delegate === 'CPU' && model.endsWith('/assets/models/mediapipe/hand_landmarker.task');
+    vision.missingBases = new Set(['http://kiosk.test/wasm']);
+    await startWorker();
+    send({ type: 'INIT' });
+    await settle();
+    expect(vision.creates.map((c) => `${c.delegate} ${c.model}`)).toEqual([
+      'GPU http://kiosk.test/models/mediapipe/hand_landmarker.task',
+      'GPU http://kiosk.test/assets/models/mediapipe/hand_landmarker.task',
+      `GPU ${PUBLIC_MODEL}`,
+      'CPU http://kiosk.test/models/mediapipe/hand_landmarker.task',
+      'CPU http://kiosk.test/assets/models/mediapipe/hand_landmarker.task',
+    ]);
+    expect(new Set(vision.bases)).toEqual(new Set(['http://kiosk.test/wasm', 'http://kiosk.test/assets/wasm']));
+    expect(logs()).toEqual([
+      'Resolving MediaPipe vision tasks...',
+      'Trying delegate: GPU...',
+      'Delegate GPU failed with /models/mediapipe/hand_landmarker.task: cannot create on GPU',
+      'Delegate GPU failed with models/mediapipe/hand_landmarker.task: cannot create on GPU',
+      `Delegate GPU failed with ${PUBLIC_MODEL}: cannot create on GPU`,
+      'Trying delegate: CPU...',
+      'Delegate CPU failed with /models/mediapipe/hand_landmarker.task: cannot create on CPU',
+      'HandLandmarker ready (CPU)',
+    ]);
+  });
+
+  it.each([
+    ['no model loads anywhere', () => (vision.create = () => false), 'HandLandmarker init failed: cannot create on CPU'],
+    [
+      'no wasm base loads',
+      () => (vision.missingBases = new Set(['http://kiosk.test/wasm', 'http://kiosk.test/assets/wasm', 'https://cdn.jsdelivr.net/npm/@mediapipe/tasks-vision@0.10.35/wasm'])),
+      'HandLandmarker init failed: Could not resolve vision WASM',
+    ],
+    ['the worker has no WebGL', () => (webgl = false), 'HandLandmarker init failed: WebGL is not available in this worker, and the landmarker takes frames only through it'],
+  ])('reports an error when %s', async (_name, arrange, error) => {
+    arrange();
+    await startWorker();
+    send({ type: 'INIT' });
+    await settle();
+    expect(posted.at(-1)).toEqual({ type: 'ERROR', error });
+    expect(posted.filter((m) => m.type === 'READY')).toEqual([]);
+  });
+
+  it('starts loading on a frame that comes before the landmarker, and answers later frames', async () => {
+    await startWorker();
+    send({ type: 'DETECT', imageData: frame() });
+    await settle();
+    expect(posted.filter((m) => m.type === 'RESULT')).toEqual([]);
+    send({ type: 'INIT' }); // already loaded: ignored
+    expect(vision.creates).toHaveLength(1);
+
+    send({ type: 'DETECT', imageData: frame() });
+    expect(posted.at(-1)).toEqual({ type: 'RESULT', palmOpen: false, handInFocus: false, palmDetected: false });
+    // A frame whose pixels do not match its size is answered with an error, not a crash.
+    send({ type: 'DETECT', imageData: { width: 180, height: 320, data: new Uint8ClampedArray(16) } });
+    expect(posted.at(-1)).toMatchObject({ type: 'ERROR' });
+  });
+
+  it('loads once when told twice while loading', async () => {
+    await startWorker();
+    send({ type: 'INIT' });
+    send({ type: 'INIT' });
+    await settle();
+    expect(vision.creates).toHaveLength(1);
+    expect(posted.filter((m) => m.type === 'READY')).toHaveLength(1);
+  });
+});
