@@ -21,7 +21,7 @@ import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { createBackend, portIsFree, backendPort } from '../lib/backend.mjs';
 import { cameraFile } from '../lib/camera-picture.mjs';
-import { launchChromium, watchPage } from '../lib/chromium.mjs';
+import { launchChromium, seedStorage, watchPage } from '../lib/chromium.mjs';
 import { buildDir, start, stop } from '../lib/processes.mjs';
 import { captureProbe, firstChange } from './capture-probe.mjs';
 import { fmt, sleep, stats, writeResult } from './common.mjs';
@@ -58,11 +58,7 @@ let origin;
 /** A fresh page (new context: empty storage, no worker) with the probe, the given storage and camera. */
 async function openPage(browser, { storage = {}, watchPalm = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1080, height: 1920 } });
-  await context.addInitScript((entries) => {
-    if (sessionStorage.getItem('__seeded')) return;
-    sessionStorage.setItem('__seeded', '1');
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, JSON.stringify(value));
-  }, storage);
+  await seedStorage(context, storage);
   await context.addInitScript(captureProbe, { watchPalm });
   const page = await context.newPage();
   page.setDefaultTimeout(patience);

@@ -43,3 +43,17 @@ export function watchPage(page) {
   seen.consoleErrors = () => seen.console.filter((m) => m.type === 'error').map((m) => m.text);
   return seen;
 }
+
+// Writes `storage` (key -> value; values other than text as JSON) to local
+// storage before the interface of each new page in `context` starts, once per
+// tab, so that a reload keeps what the interface has written since.
+export async function seedStorage(context, storage) {
+  const entries = Object.fromEntries(
+    Object.entries(storage).map(([key, value]) => [key, typeof value === 'string' ? value : JSON.stringify(value)]),
+  );
+  await context.addInitScript((seed) => {
+    if (sessionStorage.getItem('__seeded')) return;
+    sessionStorage.setItem('__seeded', '1');
+    for (const [key, value] of Object.entries(seed)) localStorage.setItem(key, value);
+  }, entries);
+}

@@ -9,7 +9,7 @@ import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { createBackend } from '../lib/backend.mjs';
 import { cameraFile } from '../lib/camera-picture.mjs';
-import { launchChromium, watchPage } from '../lib/chromium.mjs';
+import { launchChromium, seedStorage, watchPage } from '../lib/chromium.mjs';
 import { buildDir, root, start, stop } from '../lib/processes.mjs';
 
 const archiveServe = path.join(buildDir, 'vestora-archive-serve');
@@ -43,11 +43,7 @@ const signedIn = {
 async function openKiosk(photo, pathname, storage = {}) {
   const browser = await launchChromium({ cameraFile: await cameraFile({ photo }) });
   const context = await browser.newContext({ viewport: { width: 1080, height: 1920 } });
-  await context.addInitScript((entries) => {
-    if (sessionStorage.getItem('__seeded')) return;
-    sessionStorage.setItem('__seeded', '1');
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, JSON.stringify(value));
-  }, storage);
+  await seedStorage(context, storage);
   const page = await context.newPage();
   page.setDefaultTimeout(patience);
   const seen = watchPage(page);

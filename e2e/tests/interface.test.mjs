@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { createBackend } from '../lib/backend.mjs';
-import { launchChromium, watchPage } from '../lib/chromium.mjs';
+import { launchChromium, seedStorage, watchPage } from '../lib/chromium.mjs';
 import { buildDir, root, start, stop } from '../lib/processes.mjs';
 
 const archiveServe = path.join(buildDir, 'vestora-archive-serve');
@@ -40,11 +40,7 @@ after(async () => {
 // A page in its own browser context, with `storage` written to local storage before the interface starts.
 async function openPage(pathname, { viewport = { width: 1080, height: 1920 }, storage = {} } = {}) {
   const context = await browser.newContext({ viewport });
-  await context.addInitScript((entries) => {
-    if (sessionStorage.getItem('__seeded')) return;
-    sessionStorage.setItem('__seeded', '1');
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-  }, Object.fromEntries(Object.entries(storage).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)])));
+  await seedStorage(context, storage);
   const page = await context.newPage();
   page.setDefaultTimeout(patience);
   const seen = watchPage(page);
