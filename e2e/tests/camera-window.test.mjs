@@ -4,8 +4,9 @@
 // stopped and opens again. Under automation, and with mock cameras, the
 // engine grants camera requests itself without asking the host, so which
 // pages get the camera is covered by the host's unit tests. Then the capture
-// screen on that camera: the hand detector loads from the archive on its CPU
-// delegate, a touch-started count takes a 1080 x 1920 photo, and standby with
+// screen on that camera: the engine's workers have no WebGL, so the hand
+// detector moves to the page thread and loads from the archive on its CPU
+// delegate there, a touch-started count takes a 1080 x 1920 photo, and standby with
 // motion wake off gives the camera back (the host logs the engine's camera
 // state as "[Camera] in use" / "[Camera] released").
 import { test, before, after } from 'node:test';
@@ -107,28 +108,28 @@ test('the kiosk page opens the camera as a live track with a picture, and stoppi
   }
 });
 
-test('the capture screen: detector ready on the CPU delegate, a touched count takes a portrait photo, idle standby releases the camera', async () => {
+test('the capture screen: the detector moves to the page thread and answers frames on the CPU delegate, a touched count takes a portrait photo, idle standby releases the camera', async () => {
   const d = await kiosk.open();
+  const outputBefore = kiosk.output().length;
   try {
-    // Voice guide off (the count starts at once) and motion wake off, then a fresh start of the interface.
+    // Voice guide off (the count starts at once) and motion wake off, then the capture screen as the
+    // first screen of a fresh start, so that it logs the detector's start from the beginning.
     await d.execute(`
       localStorage.setItem('vestora-settings-storage', JSON.stringify({ state: { isVoiceGuideEnabled: false, isAutoWakeEnabled: false }, version: 0 }));
       window.__before = true;
-      location.reload();`);
+      location.href = '/camera?target=user';`);
     await waitFor(async () => (await d.execute('return !window.__before && document.readyState === "complete"').catch(() => false)), {
-      what: 'the reload',
+      what: 'the capture screen to load',
     });
-    // Record what the hand worker says, from its creation on (standby creates it when idle).
+    // The landmarker's work on the page thread, as user timings (the latest creation is kept in the buffer).
     await d.execute(`
-      window.__worker = [];
-      const Base = window.Worker;
-      window.Worker = class extends Base {
-        constructor(...args) {
-          super(...args);
-          this.addEventListener('message', (e) => window.__worker.push(e.data));
+      window.__hands = { create: [], detect: [] };
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) {
+          const kind = { 'hand-landmarker-create': 'create', 'hand-landmarker-detect': 'detect' }[e.name];
+          if (kind) window.__hands[kind].push({ start: e.startTime, duration: e.duration });
         }
-      };
-      history.pushState(null, '', '/camera?target=user');`);
+      }).observe({ type: 'measure', buffered: true });`);
 
     const state = () =>
       d.execute(`
@@ -138,18 +139,32 @@ test('the capture screen: detector ready on the CPU delegate, a touched count ta
           detector: screen.dataset.detector,
           state: screen.dataset.state,
           video: video && { width: video.videoWidth, height: video.videoHeight, ready: video.readyState },
-          log: window.__worker.filter((m) => m.type !== 'RESULT'),
-          results: window.__worker.filter((m) => m.type === 'RESULT').length,
+          hands: window.__hands,
         };`);
     const live = await waitFor(async () => {
       const s = await state();
-      return s && s.detector !== 'loading' && s.video?.ready >= 2 && s.results > 0 && s;
-    }, { what: 'the live camera and a ready hand detector', timeout: 90000 });
-    assert.equal(live.detector, 'ready', JSON.stringify(live.log));
-    const logs = live.log.filter((m) => m.type === 'LOG').map((m) => m.message);
-    assert.ok(logs.includes('HandLandmarker ready (CPU)'), logs.join('\n'));
-    assert.ok(logs.some((l) => l.startsWith('Delegate GPU failed with /models/mediapipe/hand_landmarker.task')), logs.join('\n'));
+      return s && s.detector !== 'loading' && s.video?.ready >= 2 && s.hands.detect.length >= 5 && s;
+    }, { what: 'the live camera and a hand detector answering frames', timeout: 90000 });
+    const lines = handLines(outputBefore);
+    assert.equal(live.detector, 'ready', lines.join('\n'));
+    // The worker says it has no WebGL; the landmarker then loads on the page thread, on CPU: the
+    // engine names every WebGL renderer "Apple GPU" (here Mesa's software one under Xvfb), so GPU is not tried.
+    const wanted = [
+      'Initializing HandLandmarker worker...',
+      'WebGL is not available in this worker, and the landmarker takes frames only through it',
+      'HandLandmarker running on the page thread (no WebGL in workers)',
+      'Resolving MediaPipe vision tasks...',
+      'Delegate GPU skipped: renderer not identified (Apple GPU), taken for software rendering',
+      'Trying delegate: CPU...',
+      'HandLandmarker ready (CPU)',
+    ];
+    let at = -1;
+    for (const line of wanted) {
+      at = lines.indexOf(line, at + 1);
+      assert.ok(at >= 0, `missing, or out of order: ${line}\n${lines.join('\n')}`);
+    }
     assert.ok(live.video.width > 0, JSON.stringify(live.video));
+    report(live.hands);
 
     await d.execute(`document.querySelector('[data-testid=capture-start]').click();`);
     await waitFor(async () => (await state()).state === 'photo', { what: 'the photo', timeout: 20000 });
@@ -169,6 +184,25 @@ test('the capture screen: detector ready on the CPU delegate, a touched count ta
     await kiosk.close();
   }
 });
+
+/** The hand detector's console lines from `from` in the output on, without their tag. */
+function handLines(from) {
+  return kiosk
+    .output()
+    .slice(from)
+    .split('\n')
+    .map((l) => /CONSOLE \w+ \[HandDetection\] (.*)$/.exec(l)?.[1])
+    .filter((l) => l !== undefined);
+}
+
+/** With VESTORA_E2E_VERBOSE: the landmarker's times on the page thread. */
+function report({ create, detect }) {
+  if (!process.env.VESTORA_E2E_VERBOSE) return;
+  const ms = (values) => values.map((v) => Math.round(v)).join(' ');
+  const periods = detect.slice(1).map((e, i) => e.start - detect[i].start);
+  console.log(`hand landmarker on the page thread: create ${ms(create.map((e) => e.duration))} ms;` +
+    ` detect (page blocked) ${ms(detect.map((e) => e.duration))} ms; frame to frame ${ms(periods)} ms`);
+}
 
 /** The host's camera-state lines so far, one per line. */
 function cameraLines() {

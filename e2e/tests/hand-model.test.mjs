@@ -28,15 +28,15 @@ after(async () => {
   await stop(serve);
 });
 
-test('the worker loads the archived model and runtime and says so', () => {
+test('the worker loads the archived model and runtime on the CPU delegate, skipping GPU on software rendering, and says so', () => {
   assert.deepEqual(hands.first, { type: 'READY' }, `no READY; worker said: ${hands.logs.join(' | ')}`);
+  // Headless Chromium draws WebGL with SwiftShader only: the GPU delegate is not worth a try there.
+  assert.equal(hands.logs.length, 4, hands.logs.join('\n'));
   assert.equal(hands.logs[0], 'Resolving MediaPipe vision tasks...');
-  assert.equal(hands.logs[1], 'Trying delegate: GPU...');
-  assert.match(hands.logs.at(-1), /^HandLandmarker ready \((GPU|CPU)\)$/);
-  // Whichever delegate loaded, it did so from the archive's first model location.
-  const failures = hands.logs.filter((line) => line.startsWith('Delegate '));
-  assert.ok(failures.every((line) => line.startsWith('Delegate GPU failed with /models/mediapipe/hand_landmarker.task: ')), failures.join('\n'));
-  // The module build of the runtime (a module worker), from the archive.
+  assert.match(hands.logs[1], /^Delegate GPU skipped: software rendering \(.*SwiftShader.*\)$/);
+  assert.equal(hands.logs[2], 'Trying delegate: CPU...');
+  assert.equal(hands.logs[3], 'HandLandmarker ready (CPU)');
+  // The module build of the runtime (a module worker) and the model, from the archive.
   assert.ok(hands.fetched.includes('/models/mediapipe/hand_landmarker.task'), hands.fetched.join(' '));
   assert.ok(hands.fetched.includes('/wasm/vision_wasm_module_internal.js'), hands.fetched.join(' '));
   assert.ok(hands.fetched.includes('/wasm/vision_wasm_module_internal.wasm'), hands.fetched.join(' '));

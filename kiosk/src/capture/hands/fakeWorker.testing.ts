@@ -45,6 +45,13 @@ export class FakeWorker extends EventTarget {
   }
 }
 
+/** The worker made last (the shared worker's port hides it). */
+export function lastFakeWorker(): FakeWorker {
+  const worker = FakeWorker.created.at(-1);
+  if (!worker) throw new Error('no worker was created');
+  return worker;
+}
+
 export function installFakeWorker(): void {
   FakeWorker.created = [];
   vi.stubGlobal('Worker', FakeWorker);

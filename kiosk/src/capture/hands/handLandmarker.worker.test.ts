@@ -37,7 +37,8 @@ vi.mock('@mediapipe/tasks-vision', () => ({
 
 type Posted = { type: string; [key: string]: unknown };
 let posted: Posted[];
-let webgl: boolean;
+/** The WebGL renderer the worker finds; null: no WebGL at all. */
+let renderer: string | null;
 let scope: { location: { href: string }; postMessage: (m: Posted) => void; onmessage: ((e: { data: unknown }) => void) | null };
 
 async function startWorker() {
@@ -49,7 +50,13 @@ async function startWorker() {
     'OffscreenCanvas',
     class {
       getContext() {
-        return webgl ? {} : null;
+        if (renderer === null) return null;
+        const UNMASKED_RENDERER_WEBGL = 0x9246;
+        return {
+          RENDERER: 0x1f01,
+          getExtension: (name: string) => (name === 'WEBGL_debug_renderer_info' ? { UNMASKED_RENDERER_WEBGL } : null),
+          getParameter: (parameter: number) => (parameter === UNMASKED_RENDERER_WEBGL ? renderer : 'WebKit WebGL'),
+        };
       }
     },
   );
@@ -76,7 +83,7 @@ const frame = () => ({ width: 180, height: 320, data: new Uint8ClampedArray(180 
 const PUBLIC_MODEL = 'https://storage.googleapis.com/mediapipe-models/hand_landmarker/hand_landmarker/float16/1/hand_landmarker.task';
 
 beforeEach(() => {
-  webgl = true;
+  renderer = 'ANGLE (NVIDIA, NVIDIA GeForce GTX 1650 Direct3D11 vs_5_0 ps_5_0)';
   vision.bases = [];
   vision.creates = [];
   vision.create = () => true;
@@ -130,7 +137,6 @@ describe('the hand-landmark worker', () => {
       () => (vision.missingBases = new Set(['http://kiosk.test/wasm', 'http://kiosk.test/assets/wasm', 'https://cdn.jsdelivr.net/npm/@mediapipe/tasks-vision@0.10.35/wasm'])),
       'HandLandmarker init failed: Could not resolve vision WASM',
     ],
-    ['the worker has no WebGL', () => (webgl = false), 'HandLandmarker init failed: WebGL is not available in this worker, and the landmarker takes frames only through it'],
   ])('reports an error when %s', async (_name, arrange, error) => {
     arrange();
     await startWorker();
@@ -138,6 +144,34 @@ describe('the hand-landmark worker', () => {
     await settle();
     expect(posted.at(-1)).toEqual({ type: 'ERROR', error });
     expect(posted.filter((m) => m.type === 'READY')).toEqual([]);
+  });
+
+  it('says, with a code the page can act on, that it has no WebGL, and loads nothing', async () => {
+    renderer = null;
+    await startWorker();
+    send({ type: 'INIT' });
+    await settle();
+    expect(posted.at(-1)).toEqual({
+      type: 'ERROR',
+      error: 'HandLandmarker init failed: WebGL is not available in this worker, and the landmarker takes frames only through it',
+      code: 'NO_WEBGL',
+    });
+    expect(vision.creates).toEqual([]);
+  });
+
+  it('skips the GPU delegate on a software rasteriser and says why', async () => {
+    renderer = 'ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)';
+    await startWorker();
+    send({ type: 'INIT' });
+    await settle();
+    expect(vision.creates.map((c) => c.delegate)).toEqual(['CPU']);
+    expect(logs()).toEqual([
+      'Resolving MediaPipe vision tasks...',
+      `Delegate GPU skipped: software rendering (${renderer})`,
+      'Trying delegate: CPU...',
+      'HandLandmarker ready (CPU)',
+    ]);
+    expect(posted.at(-1)).toEqual({ type: 'READY' });
   });
 
   it('starts loading on a frame that comes before the landmarker, and answers later frames', async () => {

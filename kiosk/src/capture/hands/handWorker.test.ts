@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeWorker, installFakeWorker } from './fakeWorker.testing';
+import { FakeWorker, installFakeWorker, lastFakeWorker } from './fakeWorker.testing';
 import {
   HAND_WORKER_IDLE_STOP_MS,
   cancelHandWorkerIdleStop,
@@ -11,7 +11,19 @@ import {
   useHandWorkerState,
 } from './handWorker';
 
-const fresh = { instance: null, ready: false, initializing: false, lastError: null };
+// The page-thread runner stand-in: a fake worker whose address says where it runs.
+vi.mock('./pageHandRunner', async () => {
+  const { FakeWorker } = await import('./fakeWorker.testing');
+  return {
+    PageHandRunner: class extends FakeWorker {
+      constructor() {
+        super('page thread');
+      }
+    },
+  };
+});
+
+const fresh = { instance: null, ready: false, initializing: false, lastError: null, onPageThread: false };
 
 beforeEach(() => {
   installFakeWorker();
@@ -28,17 +40,19 @@ const state = () => useHandWorkerState.getState();
 
 describe('the shared hand worker', () => {
   it('is created once, as a module worker told to load the landmarker', () => {
-    const worker = getHandWorker() as unknown as FakeWorker;
-    expect(getHandWorker()).toBe(worker);
+    const port = getHandWorker();
+    expect(getHandWorker()).toBe(port);
     expect(FakeWorker.created).toHaveLength(1);
+    const worker = lastFakeWorker();
     expect(worker.options).toEqual({ type: 'module' });
     expect(String(worker.url)).toMatch(/handLandmarker\.worker\.ts/);
     expect(worker.types()).toEqual(['INIT']);
-    expect(state()).toMatchObject({ instance: worker, ready: false, initializing: true });
+    expect(state()).toMatchObject({ instance: port, ready: false, initializing: true });
   });
 
   it('follows READY, ERROR and runtime errors of the worker', () => {
-    const worker = getHandWorker() as unknown as FakeWorker;
+    getHandWorker();
+    const worker = lastFakeWorker();
     worker.answer({ type: 'READY' });
     expect(state()).toMatchObject({ ready: true, initializing: false, lastError: null });
     worker.answer({ type: 'ERROR', error: 'HandLandmarker init failed: no model' });
@@ -53,13 +67,15 @@ describe('the shared hand worker', () => {
   });
 
   it('restarts: the old worker ends, its error is forgotten, and a new one loads', () => {
-    const first = getHandWorker() as unknown as FakeWorker;
+    getHandWorker();
+    const first = lastFakeWorker();
     first.answer({ type: 'ERROR', error: 'boom' });
-    const second = restartHandWorker() as unknown as FakeWorker;
+    const port = restartHandWorker();
+    const second = lastFakeWorker();
     expect(first.terminated).toBe(true);
     expect(second).not.toBe(first);
     expect(second.types()).toEqual(['INIT']);
-    expect(state()).toMatchObject({ instance: second, ready: false, initializing: true, lastError: null });
+    expect(state()).toMatchObject({ instance: port, ready: false, initializing: true, lastError: null });
     // A late message of the ended worker changes nothing.
     first.answer({ type: 'READY' });
     expect(state().ready).toBe(false);
@@ -68,7 +84,7 @@ describe('the shared hand worker', () => {
   it('is stopped after five idle minutes, unless the stop is cancelled or restarted', () => {
     vi.useFakeTimers();
     prewarmHandWorker();
-    const worker = state().instance as unknown as FakeWorker;
+    const worker = lastFakeWorker();
     worker.answer({ type: 'READY' });
 
     vi.advanceTimersByTime(HAND_WORKER_IDLE_STOP_MS - 1000);
@@ -80,11 +96,50 @@ describe('the shared hand worker', () => {
     expect(state()).toMatchObject({ instance: null, ready: false });
 
     prewarmHandWorker();
-    const next = state().instance as unknown as FakeWorker;
+    const next = lastFakeWorker();
     cancelHandWorkerIdleStop();
     vi.advanceTimersByTime(2 * HAND_WORKER_IDLE_STOP_MS);
     expect(next.terminated).toBe(false);
-    expect(state().instance).toBe(next);
+    expect(state().instance).not.toBeNull();
+  });
+
+  it('moves to the page thread for good when the worker has no WebGL, unnoticed by its listeners', () => {
+    const info = vi.spyOn(console, 'info').mockImplementation(() => {});
+    const port = getHandWorker();
+    const worker = lastFakeWorker();
+    const heard: unknown[] = [];
+    port.addEventListener('message', (event) => heard.push(event.data));
+
+    worker.answer({ type: 'LOG', message: 'WebGL is not available in this worker' });
+    worker.answer({ type: 'ERROR', error: 'HandLandmarker init failed: no WebGL', code: 'NO_WEBGL' });
+    const runner = lastFakeWorker();
+    expect(runner.url).toBe('page thread');
+    expect(worker.terminated).toBe(true);
+    expect(runner.types()).toEqual(['INIT']);
+    expect(state()).toMatchObject({ instance: port, initializing: true, lastError: null, onPageThread: true });
+    expect(info).toHaveBeenCalledWith('[HandDetection] HandLandmarker running on the page thread (no WebGL in workers)');
+
+    // The port now speaks for the runner: messages go to it, and its answers come back.
+    port.postMessage({ type: 'INIT' });
+    expect(runner.types()).toEqual(['INIT', 'INIT']);
+    runner.answer({ type: 'READY' });
+    expect(state()).toMatchObject({ ready: true, lastError: null });
+    runner.fail('page script broke');
+    expect(state().lastError).toBe('page script broke');
+    expect(heard).toEqual([{ type: 'LOG', message: 'WebGL is not available in this worker' }, { type: 'READY' }]);
+    // A late word of the ended worker changes nothing.
+    worker.answer({ type: 'READY' });
+    expect(heard).toHaveLength(2);
+
+    // Later starts go to the page thread at once; there a no-WebGL error is an error like any other.
+    restartHandWorker();
+    const again = lastFakeWorker();
+    expect(again.url).toBe('page thread');
+    expect(FakeWorker.created).toHaveLength(3);
+    again.answer({ type: 'ERROR', error: 'HandLandmarker init failed: no WebGL on the page', code: 'NO_WEBGL' });
+    expect(FakeWorker.created).toHaveLength(3);
+    expect(state()).toMatchObject({ ready: false, lastError: 'HandLandmarker init failed: no WebGL on the page' });
+    expect(info).toHaveBeenCalledTimes(1);
   });
 });
 

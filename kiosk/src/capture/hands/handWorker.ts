@@ -1,16 +1,22 @@
 // The one hand-landmark worker of the interface, shared by the standby screen
 // (which loads it ahead of a visit) and the capture screen (which feeds it
-// frames). It outlives screens and is stopped after five idle minutes.
+// frames). It outlives screens and is stopped after five idle minutes. Where
+// workers have no WebGL, the landmarker runs on the page thread instead, for
+// the rest of the run, behind the same messages.
 
 import { create } from 'zustand';
-import type { FromHandWorker, ToHandWorker } from './protocol';
+import { HandLandmarkerPort } from './handLandmarkerPort';
+import { PageHandRunner } from './pageHandRunner';
+import type { FromHandWorker, HandWorkerPort, ToHandWorker } from './protocol';
 
 export interface HandWorkerState {
-  instance: Worker | null;
+  instance: HandWorkerPort | null;
   /** The landmarker is loaded. */
   ready: boolean;
   initializing: boolean;
   lastError: string | null;
+  /** Workers were found without WebGL: the landmarker runs on the page thread from then on. */
+  onPageThread: boolean;
 }
 
 export const HAND_WORKER_IDLE_STOP_MS = 300_000;
@@ -20,11 +26,12 @@ export const useHandWorkerState = create<HandWorkerState>()(() => ({
   ready: false,
   initializing: false,
   lastError: null,
+  onPageThread: false,
 }));
 
 let idleStop: ReturnType<typeof setTimeout> | undefined;
 
-export function postToHandWorker(worker: Worker, message: ToHandWorker, transfer: Transferable[] = []): void {
+export function postToHandWorker(worker: HandWorkerPort, message: ToHandWorker, transfer: Transferable[] = []): void {
   worker.postMessage(message, transfer);
 }
 
@@ -35,7 +42,7 @@ export function workerErrorText(event: ErrorEvent | Event): string {
 }
 
 // The shared state follows the worker: attached once, when it is created.
-function attachStateListeners(worker: Worker): void {
+function attachStateListeners(worker: HandWorkerPort): void {
   worker.addEventListener('message', (event: MessageEvent<FromHandWorker>) => {
     if (useHandWorkerState.getState().instance !== worker) return;
     const message = event.data;
@@ -49,18 +56,28 @@ function attachStateListeners(worker: Worker): void {
 }
 
 /** The worker, created (and told to load the landmarker) when there is none. */
-export function getHandWorker(): Worker {
-  const existing = useHandWorkerState.getState().instance;
+export function getHandWorker(): HandWorkerPort {
+  const { instance: existing, onPageThread } = useHandWorkerState.getState();
   if (existing) return existing;
-  const worker = new Worker(new URL('./handLandmarker.worker.ts', import.meta.url), { type: 'module' });
+  const worker = new HandLandmarkerPort({
+    onPageThread,
+    startWorker: () => new Worker(new URL('./handLandmarker.worker.ts', import.meta.url), { type: 'module' }),
+    startPageRunner: () => new PageHandRunner(),
+    movedToPage,
+  });
   useHandWorkerState.setState({ instance: worker, initializing: true });
   attachStateListeners(worker);
   postToHandWorker(worker, { type: 'INIT' });
   return worker;
 }
 
+function movedToPage(): void {
+  console.info('[HandDetection] HandLandmarker running on the page thread (no WebGL in workers)');
+  useHandWorkerState.setState({ onPageThread: true });
+}
+
 /** Ends the worker, forgets its state and error, and starts a new one. */
-export function restartHandWorker(): Worker {
+export function restartHandWorker(): HandWorkerPort {
   useHandWorkerState.getState().instance?.terminate();
   useHandWorkerState.setState({ instance: null, ready: false, initializing: false, lastError: null });
   return getHandWorker();

@@ -1,9 +1,9 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useCameraSettings } from '../camera/cameraSettings';
-import { FakeWorker, installFakeWorker } from './fakeWorker.testing';
+import { FakeWorker, installFakeWorker, lastFakeWorker } from './fakeWorker.testing';
 import { cancelHandWorkerIdleStop, getHandWorker, HAND_WORKER_IDLE_STOP_MS, useHandWorkerState } from './handWorker';
-import { DETECTION_TICK_MS, RETAKE_QUIET_MS, useHandDetection, type HandDetectionOptions } from './useHandDetection';
+import { DETECTION_TICK_MS, PAGE_THREAD_FRAME_GAP_MS, RETAKE_QUIET_MS, useHandDetection, type HandDetectionOptions } from './useHandDetection';
 
 // The canvases are the browser's business; here a frame is a fresh buffer whose size tells the width asked for.
 const frames = vi.hoisted(() => ({
@@ -39,7 +39,8 @@ const mount = (initial: HandDetectionOptions) =>
 
 /** A worker that already has its landmarker loaded, as after the standby pre-warm. */
 function readyWorker(): FakeWorker {
-  const worker = getHandWorker() as unknown as FakeWorker;
+  getHandWorker();
+  const worker = lastFakeWorker();
   worker.answer({ type: 'READY' });
   worker.posted = [];
   return worker;
@@ -52,7 +53,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   installFakeWorker();
   cancelHandWorkerIdleStop();
-  useHandWorkerState.setState({ instance: null, ready: false, initializing: false, lastError: null });
+  useHandWorkerState.setState({ instance: null, ready: false, initializing: false, lastError: null, onPageThread: false });
   useCameraSettings.setState({ rotation: 270, isMirrored: true });
   frames.calls = [];
   frames.fail = null;
@@ -82,7 +83,7 @@ describe('hand detection on the capture screen', () => {
 
   it('waits for READY, then keeps one frame in flight and paces the next 66 ms after each tick', () => {
     const { result: hook } = mount(options({ isGarment: true }));
-    const worker = useHandWorkerState.getState().instance as unknown as FakeWorker;
+    const worker = lastFakeWorker();
     expect(worker.types()).toEqual(['INIT', 'INIT']); // created with INIT, told again on entering
     vi.advanceTimersByTime(1000);
     expect(worker.count('DETECT')).toBe(0);
@@ -96,6 +97,18 @@ describe('hand detection on the capture screen', () => {
     vi.advanceTimersByTime(2000); // no answer yet: nothing more is sent
     expect(worker.count('DETECT')).toBe(1);
     act(() => worker.answer(result(false)));
+    vi.advanceTimersByTime(DETECTION_TICK_MS);
+    expect(worker.count('DETECT')).toBe(2);
+  });
+
+  it('on the page thread waits longer after each answer before the next frame', () => {
+    const worker = readyWorker();
+    useHandWorkerState.setState({ onPageThread: true });
+    mount(options());
+    expect(worker.count('DETECT')).toBe(1);
+    act(() => worker.answer(result(false)));
+    vi.advanceTimersByTime(PAGE_THREAD_FRAME_GAP_MS - 1);
+    expect(worker.count('DETECT')).toBe(1);
     vi.advanceTimersByTime(DETECTION_TICK_MS);
     expect(worker.count('DETECT')).toBe(2);
   });
@@ -163,7 +176,7 @@ describe('hand detection on the capture screen', () => {
     unmount();
     const second = renderHook(() => useHandDetection(options()));
     expect(worker.terminated).toBe(true);
-    const next = useHandWorkerState.getState().instance as unknown as FakeWorker;
+    const next = lastFakeWorker();
     expect(next).not.toBe(worker);
     expect(console.info).toHaveBeenCalledWith('[HandDetection] Restarting worker (previous error: detect threw)...');
     second.unmount();

@@ -1,8 +1,9 @@
 // Raised-hand detection on the capture screen: while the screen shows, frames
 // of the live camera go to the shared hand-landmark worker about 15 times a
 // second, one at a time, and an open palm inside the detection zone fires
-// `onPalmDetected`. The gates are read at every tick, so changing one does not
-// restart anything.
+// `onPalmDetected`. Where the landmarker runs on the page thread, frames are
+// spaced out so that the screen stays responsive. The gates are read at every
+// tick, so changing one does not restart anything.
 
 import { useEffect, useRef, useState } from 'react';
 import { useCameraSettings } from '../camera/cameraSettings';
@@ -16,7 +17,7 @@ import {
   useHandWorkerState,
   workerErrorText,
 } from './handWorker';
-import type { FromHandWorker } from './protocol';
+import type { FromHandWorker, HandWorkerPort } from './protocol';
 import { detectionZone } from './zone';
 
 export interface HandDetectionOptions {
@@ -31,6 +32,13 @@ export interface HandDetectionOptions {
 
 /** Pause between the end of one tick and the next (about 15 frames a second). */
 export const DETECTION_TICK_MS = 66;
+/**
+ * On the page thread every frame holds the page for the landmarker's time
+ * (about 60-120 ms on the CPU delegate), so after an answer the next frame
+ * waits at least this long: some 2.5 frames a second, with the page free
+ * about three quarters of the time.
+ */
+export const PAGE_THREAD_FRAME_GAP_MS = 200;
 /** After a retake no frame is sent for this long, so the hand still raised does not count. */
 export const RETAKE_QUIET_MS = 2000;
 const HAVE_CURRENT_DATA = 2;
@@ -44,7 +52,7 @@ export function useHandDetection(options: HandDetectionOptions): { ready: boolea
 
   useEffect(() => {
     cancelHandWorkerIdleStop();
-    let worker: Worker;
+    let worker: HandWorkerPort;
     try {
       const { lastError } = useHandWorkerState.getState();
       if (lastError) {
@@ -64,6 +72,7 @@ export function useHandDetection(options: HandDetectionOptions): { ready: boolea
     let workerReady = useHandWorkerState.getState().ready;
     let stopped = false;
     let inFlight = false;
+    let answeredAt = 0;
     let disposed = false;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const readFrame = createDetectionFrameReader(detectionZone());
@@ -102,6 +111,7 @@ export function useHandDetection(options: HandDetectionOptions): { ready: boolea
           break;
         case 'RESULT':
           inFlight = false;
+          answeredAt = Date.now();
           if (message.palmDetected && !disposed) optionsRef.current.onPalmDetected();
           break;
       }
@@ -119,6 +129,7 @@ export function useHandDetection(options: HandDetectionOptions): { ready: boolea
       if (stopped || !workerReady || inFlight) return;
       if (o.isCounting || o.isPhotoWaiting || o.isBlocked) return;
       if (o.lastRetakeAt > 0 && Date.now() - o.lastRetakeAt < RETAKE_QUIET_MS) return;
+      if (useHandWorkerState.getState().onPageThread && Date.now() - answeredAt < PAGE_THREAD_FRAME_GAP_MS) return;
       const video = o.getVideo();
       if (!video || video.readyState < HAVE_CURRENT_DATA) return;
       try {
