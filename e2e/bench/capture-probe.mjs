@@ -24,8 +24,21 @@ export function captureProbe({ watchPalm = false } = {}) {
     playing: null,
     palmShown: [], // times of displayed frames that turn from background to palm
     frames: 0,
+    pageDetects: [], // { at, ms }: detections run on the page thread (engines without WebGL in workers)
   };
   window.__captureProbe = probe;
+
+  // Where the landmarker runs on the page thread there is no worker message to
+  // wrap: it leaves a user timing for each detection instead.
+  try {
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) {
+        if (e.name === 'hand-landmarker-detect') probe.pageDetects.push({ at: e.startTime + e.duration, ms: e.duration });
+      }
+    }).observe({ type: 'measure', buffered: true });
+  } catch {
+    // no user timings in this engine: worker answers only
+  }
 
   const workers = new WeakSet();
   let sentAt = null;

@@ -214,22 +214,30 @@ async function detectionRate(d) {
     return { error: `the landmarker did not load: ${said ? said.replace(/^.*\[HandDetection\] /, '') : 'no reason given'}` };
   }
   // Past the first answers: the landmarker's first frames are much slower.
-  await waitFor(async () => (await d.execute('return window.__captureProbe.results.length')) >= 2, {
+  const answered = 'const p = window.__captureProbe; return p.results.length || p.pageDetects.length';
+  await waitFor(async () => (await d.execute(answered)) >= 2, {
     what: 'the first detections',
     timeout: 120000,
   });
   const from = await d.execute('return performance.now()');
   await sleep(rateSeconds * 1000);
   const probe = await d.execute('return window.__captureProbe');
-  const results = probe.results.filter((r) => r.at >= from && r.at < from + rateSeconds * 1000);
-  const delegate = probe.logs.map((l) => l.match(/HandLandmarker ready \((\w+)\)/)).find(Boolean)?.[1] ?? 'not seen';
+  // Worker answers when the landmarker runs in a worker; its user timings when it runs on the page thread.
+  const onPage = probe.results.length === 0;
+  const answers = onPage
+    ? probe.pageDetects.map((p) => ({ at: p.at, roundTripMs: p.ms, hand: null }))
+    : probe.results;
+  const results = answers.filter((r) => r.at >= from && r.at < from + rateSeconds * 1000);
+  const said = onPage ? kiosk.output().split('\n') : probe.logs;
+  const ready = said.map((l) => l.match(/HandLandmarker ready \((\w+)\)/)).find(Boolean)?.[1] ?? 'not seen';
+  const delegate = onPage ? `${ready}, page thread` : ready;
   return {
     seconds: rateSeconds,
     camera: `canvas stream of a ${picture.width}x${picture.height} camera frame (fist)`,
     cameraSwaps: await d.execute('return window.__cameraSwaps'),
     resultsPerSecond: results.length / rateSeconds,
     roundTripMs: stats(results.map((r) => r.roundTripMs)),
-    handFound: results.filter((r) => r.hand).length / Math.max(1, results.length),
+    handFound: onPage ? null : results.filter((r) => r.hand).length / Math.max(1, results.length),
     delegate,
     readyAfterEnteringMs: firstChange(probe, 'detector', 'ready', probe.enteredCamera) - probe.enteredCamera,
     stateAfter: probe.changes.at(-1)?.state ?? 'unknown',
