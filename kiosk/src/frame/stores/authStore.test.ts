@@ -94,17 +94,30 @@ describe('auth store', () => {
     ['altered', (sealed: string) => ({ $sealed: sealed.slice(0, 12) + (sealed[12] === 'A' ? 'B' : 'A') + sealed.slice(13) })],
     ['sealed by the host', () => ({ $sealed: 'v1:AAAAAAAA' })],
     ['of the wrong kind', () => ({ sealed: 42 })],
-  ])('loads a token %s as null with a warning and keeps the rest', async (_name, damage) => {
+  ])('starts signed out, with a warning, from a token %s and keeps the QR session', async (_name, damage) => {
     const first = await loadAuth();
-    first.useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN, qrSessionSecret: QR_SECRET, user: USER });
+    first.useAuthStore.getState().setAuth({
+      isLoggedIn: true, token: TOKEN, qrSessionSecret: QR_SECRET, user: USER, device: DEVICE, hwidHash: 'h1', macHash: 'm1',
+    });
     await first.authSaved();
     const envelope = stored();
     envelope.state.token = damage(envelope.state.token.$sealed);
     localStorage.setItem(KEY, JSON.stringify(envelope));
 
     const { useAuthStore } = await loadAuth();
-    expect(useAuthStore.getState()).toMatchObject({ token: null, qrSessionSecret: QR_SECRET, isLoggedIn: true, user: USER });
+    expect(useAuthStore.getState()).toMatchObject({
+      isLoggedIn: false, token: null, user: null, device: null, hwidHash: null, macHash: null, qrSessionSecret: QR_SECRET,
+    });
     expect(logged().some((line) => line.startsWith('[Auth]') && line.includes('token'))).toBe(true);
+  });
+
+  it.each([
+    ['without a token', { isLoggedIn: true, token: null, user: USER, device: DEVICE }],
+    ['with an empty token', { isLoggedIn: true, token: '', user: USER, device: DEVICE }],
+  ])('starts signed out from a signed-in record %s', async (_name, state) => {
+    localStorage.setItem(KEY, JSON.stringify({ state, version: 0 }));
+    const { useAuthStore } = await loadAuth();
+    expect(useAuthStore.getState()).toMatchObject({ isLoggedIn: false, token: null, user: null, device: null });
   });
 
   it('starts signed out from an unreadable record and keeps its text until the next change', async () => {
@@ -127,17 +140,18 @@ describe('auth store', () => {
     expect(stored().state).toMatchObject({ isLoggedIn: false, token: null, user: null });
   });
 
-  it('keeps the sign-in in memory only, with one warning, where nothing can seal it', async () => {
+  it('keeps the sign-in in memory only, with one warning, where nothing can seal it; the stored record is signed out', async () => {
     vi.stubGlobal('indexedDB', undefined);
     const { useAuthStore, authSaved } = await loadAuth();
-    useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN, user: USER });
+    useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN, user: USER, device: DEVICE });
     await authSaved();
     useAuthStore.getState().setAuth({ qrSessionSecret: QR_SECRET });
     await authSaved();
 
-    expect(useAuthStore.getState()).toMatchObject({ token: TOKEN, qrSessionSecret: QR_SECRET });
-    expect(stored().state).toMatchObject({ isLoggedIn: true, user: USER, token: null, qrSessionSecret: null });
+    expect(useAuthStore.getState()).toMatchObject({ isLoggedIn: true, token: TOKEN, user: USER, qrSessionSecret: QR_SECRET });
+    expect(stored().state).toMatchObject({ isLoggedIn: false, user: null, device: null, token: null, qrSessionSecret: null });
     expect(logged().filter((line) => line.startsWith('[Auth]'))).toHaveLength(1);
+    expect((await loadAuth()).useAuthStore.getState()).toMatchObject({ isLoggedIn: false, token: null });
   });
 });
 

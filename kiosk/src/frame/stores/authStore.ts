@@ -7,8 +7,11 @@
 // reading the sign-in at start. Writes run one after another and each writes
 // the newest record, so an earlier write finishing late never replaces a later
 // one. A record from an older build with clear-text secrets is read as is and
-// written sealed right after loading; a sealed value that cannot be opened
-// loads as null (the operator signs in again) and the rest is kept.
+// written sealed right after loading. A kiosk without a usable token is signed
+// out: a sealed token that cannot be opened at start loads a signed-out record
+// (the operator signs in again; the QR session is kept), and a token that
+// cannot be sealed is kept in memory only while the stored record says signed
+// out.
 //
 // Operations: sign-in with e-mail and password or by QR code from a phone
 // (each resolving this kiosk's device record with the new token), the
@@ -168,6 +171,23 @@ async function openField(field: SecretField, value: unknown): Promise<{ value: s
   return { value: null, clearText: false };
 }
 
+/** The fields a sign-in holds; a record without a usable token is signed out, so they are all cleared. */
+const SIGNED_OUT = {
+  isLoggedIn: false,
+  token: null,
+  user: null,
+  device: null,
+  hwidHash: null,
+  macHash: null,
+} as const satisfies Partial<AuthRecord>;
+
+/** The record as it may be kept (token clear or sealed): one that says signed in without a token is signed out. */
+function withUsableToken(state: Record<string, unknown>): Record<string, unknown> {
+  const token = state.token;
+  if (state.isLoggedIn !== true || (typeof token === 'string' && token !== '') || isSealed(token)) return state;
+  return { ...state, ...SIGNED_OUT };
+}
+
 function describe(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
@@ -194,8 +214,10 @@ function sealedStorage(): PersistStorage<Partial<AuthStore>> {
     const value = pending;
     pending = undefined;
     if (!value || !local) return;
-    const state: Record<string, unknown> = { ...value.state };
+    let state: Record<string, unknown> = { ...value.state };
     for (const field of SECRET_FIELDS) state[field] = await sealField(field, state[field]);
+    // A token that cannot be sealed is kept in memory only; the stored record then says signed out.
+    state = withUsableToken(state);
     local.setItem(AUTH_STORAGE_KEY, JSON.stringify({ state, version: value.version }));
   };
 
@@ -220,7 +242,8 @@ function sealedStorage(): PersistStorage<Partial<AuthStore>> {
         state[field] = opened.value;
         if (opened.clearText) writeAfterLoad = true; // an older build's record: store it sealed
       }
-      return { state, version: envelope.version } as Stored;
+      // A token that could not be opened leaves the kiosk signed out, never half signed in.
+      return { state: withUsableToken(state), version: envelope.version } as Stored;
     },
     setItem(_name, value) {
       if (!loaded) {
@@ -382,7 +405,7 @@ function authOperations(put: Put, get: () => AuthStore) {
           return true;
         }
         if (outcome.refused === 'account') put({ isLoading: false, errorCode: outcome.errorCode });
-        else put({ isLoading: false, errorCode: outcome.errorCode, token: null, user: null, device: null });
+        else put({ isLoading: false, errorCode: outcome.errorCode, ...SIGNED_OUT });
         return false;
       } catch (error) {
         const text = failureText(error);
@@ -498,12 +521,7 @@ function authOperations(put: Put, get: () => AuthStore) {
       }
       clearDeviceId();
       put({
-        isLoggedIn: false,
-        user: null,
-        device: null,
-        token: null,
-        hwidHash: null,
-        macHash: null,
+        ...SIGNED_OUT,
         availablePresets: null,
         ...NO_QR_SESSION,
         qrSessionError: null,
