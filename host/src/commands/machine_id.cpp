@@ -113,34 +113,37 @@ std::string last_piece(std::string_view line) {
     return piece.empty() ? last : piece;
 }
 
-std::string_view trim_ascii_white_space(std::string_view text) {
-    constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
-    const std::size_t first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
-
 std::string os_error_text(const std::filesystem::path& path, int error_number) {
     return path.string() + ": " + std::system_category().message(error_number);
 }
 
-// The trimmed content of one machine-id file, or why it holds no identifier.
+// A machine-id file holds 32 lower-case hexadecimal digits and a line end.
+// Anything longer is not one; reading stops a little past that size.
+constexpr std::size_t kMachineIdDigits = 32;
+constexpr std::size_t kReadLimit = kMachineIdDigits + 8;
+
+// What one machine-id file gave: its content, or the operating-system error of
+// reading it.
 Result<std::string> read_machine_id_file(const std::filesystem::path& path) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) return CommandError{os_error_text(path, errno)};
-    std::string content;
-    std::array<char, 256> buffer;
-    std::size_t count = 0;
-    while ((count = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
-        content.append(buffer.data(), count);
-    }
+    std::string content(kReadLimit, '\0');
+    const std::size_t count = std::fread(content.data(), 1, content.size(), file.get());
     if (std::ferror(file.get())) return CommandError{os_error_text(path, errno)};
-    const std::string_view id = trim_ascii_white_space(content);
-    if (id.empty()) return CommandError{path.string() + ": empty"};
-    return std::string(id);
+    content.resize(count);
+    return content;
 }
 
 }  // namespace
+
+std::optional<std::string> parse_machine_id(std::string_view content) {
+    if (content.ends_with('\n')) content.remove_suffix(1);
+    if (content.size() != kMachineIdDigits) return std::nullopt;
+    const bool lower_hex = content.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    const bool all_zero = content.find_first_not_of('0') == std::string_view::npos;
+    if (!lower_hex || all_zero) return std::nullopt;
+    return std::string(content);
+}
 
 std::optional<std::string> parse_reg_machine_guid(std::string_view reg_stdout) {
     const std::optional<std::string_view> line = first_line_containing(reg_stdout, "MachineGuid");
@@ -149,14 +152,20 @@ std::optional<std::string> parse_reg_machine_guid(std::string_view reg_stdout) {
 }
 
 Result<std::string> get_machine_id(std::span<const std::filesystem::path> candidates) {
-    std::string reasons;
+    std::string read_errors;
+    bool any_read = false;
     for (const std::filesystem::path& path : candidates) {
-        Result<std::string> id = read_machine_id_file(path);
-        if (id.ok()) return id;
-        if (!reasons.empty()) reasons += "; ";
-        reasons += id.error();
+        const Result<std::string> content = read_machine_id_file(path);
+        if (!content.ok()) {
+            if (!read_errors.empty()) read_errors += "; ";
+            read_errors += content.error();
+            continue;
+        }
+        any_read = true;
+        if (std::optional<std::string> id = parse_machine_id(content.value())) return std::move(*id);
     }
-    return CommandError{"cannot read the machine id: " + reasons};
+    if (any_read) return CommandError{std::string(kMachineGuidNotFound)};
+    return CommandError{read_errors};
 }
 
 Result<std::string> get_machine_id() {

@@ -19,12 +19,21 @@ namespace vestora::commands {
 // line. Returns nullopt when no line contains "MachineGuid".
 std::optional<std::string> parse_reg_machine_guid(std::string_view reg_stdout);
 
-// The text the page receives when the registry output holds no MachineGuid line.
+// The text the page receives when no machine identifier is found (the
+// registry output holds no MachineGuid line, or no machine-id file holds a
+// valid identifier).
 inline constexpr std::string_view kMachineGuidNotFound = "MachineGuid not found";
 
-// Reads the machine identifier from the first of `candidates` that holds a
-// non-empty value (surrounding white space removed). When none does, the error
-// names every file tried with the reason it was rejected.
+// The identifier in a machine-id file's content: exactly 32 lower-case
+// hexadecimal digits, optionally ended by one LF, and not all zeros. An empty
+// file, "uninitialized" (a first boot not yet committed), a null id or any
+// other text gives nullopt: such a value is shared by many machines.
+std::optional<std::string> parse_machine_id(std::string_view content);
+
+// The identifier from the first of `candidates` whose content is one (see
+// parse_machine_id). When a file was read but none held an identifier, the
+// error is kMachineGuidNotFound; when no file could be read, it is the
+// operating-system errors, each naming its file.
 Result<std::string> get_machine_id(std::span<const std::filesystem::path> candidates);
 
 // This Linux system's stable machine identifier: /etc/machine-id (systemd's),

@@ -74,6 +74,38 @@ TEST(ParseRegMachineGuid, ReplacesInvalidUtf8) {
     }
 }
 
+constexpr std::string_view kId = "0123456789abcdef0123456789abcdef";
+constexpr std::string_view kOtherId = "fedcba9876543210fedcba9876543210";
+
+TEST(ParseMachineId, AcceptsOnlyThirtyTwoLowerCaseHexDigits) {
+    const std::string id(kId);
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"with its line end", id + "\n", id},
+        {"without a line end", id, id},
+        {"empty", "", std::nullopt},
+        {"only a line end", "\n", std::nullopt},
+        {"uninitialized", "uninitialized\n", std::nullopt},
+        {"all zeros", std::string(32, '0') + "\n", std::nullopt},
+        {"one digit short", id.substr(1) + "\n", std::nullopt},
+        {"one digit long", id + "0\n", std::nullopt},
+        {"upper case", "0123456789ABCDEF0123456789ABCDEF\n", std::nullopt},
+        {"not hex", "0123456789abcdef0123456789abcdeg\n", std::nullopt},
+        {"GUID with dashes", "01234567-89ab-cdef-0123-456789abcdef\n", std::nullopt},
+        {"two line ends", id + "\n\n", std::nullopt},
+        {"CR LF", id + "\r\n", std::nullopt},
+        {"leading space", " " + id + "\n", std::nullopt},
+        {"NUL inside", id.substr(0, 16) + std::string(1, '\0') + id.substr(17) + "\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_machine_id(c.content), c.expected) << c.name;
+    }
+}
+
 class MachineIdFiles : public testing::Test {
 protected:
     void SetUp() override {
@@ -92,21 +124,27 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(MachineIdFiles, ReadsTheFirstUsableFileTrimmed) {
-    const auto primary = write("machine-id", "0123456789abcdef0123456789abcdef\n");
-    const auto fallback = write("dbus-machine-id", "fedcba9876543210fedcba9876543210\n");
+TEST_F(MachineIdFiles, TakesTheFirstFileHoldingAnIdentifier) {
+    const auto primary = write("machine-id", std::string(kId) + "\n");
+    const auto fallback = write("dbus-machine-id", std::string(kOtherId) + "\n");
     const auto missing = dir_ / "missing";
-    const auto blank = write("blank", " \n\t\n");
+    const auto empty = write("empty", "");
+    const auto uninitialized = write("uninitialized", "uninitialized\n");
+    const auto upper = write("upper", "0123456789ABCDEF0123456789ABCDEF\n");
+    const auto huge = write("huge", std::string(1 << 20, 'a'));
     struct Case {
         const char* name;
         std::vector<std::filesystem::path> candidates;
-        std::string expected;
+        std::string_view expected;
     };
     const Case cases[] = {
-        {"primary", {primary, fallback}, "0123456789abcdef0123456789abcdef"},
-        {"primary missing", {missing, fallback}, "fedcba9876543210fedcba9876543210"},
-        {"primary blank", {blank, fallback}, "fedcba9876543210fedcba9876543210"},
-        {"primary a directory", {dir_, fallback}, "fedcba9876543210fedcba9876543210"},
+        {"primary", {primary, fallback}, kId},
+        {"primary missing", {missing, fallback}, kOtherId},
+        {"primary empty", {empty, fallback}, kOtherId},
+        {"primary uninitialized", {uninitialized, fallback}, kOtherId},
+        {"primary upper case", {upper, fallback}, kOtherId},
+        {"primary too long", {huge, fallback}, kOtherId},
+        {"primary a directory", {dir_, fallback}, kOtherId},
     };
     for (const Case& c : cases) {
         const Result<std::string> id = get_machine_id(c.candidates);
@@ -115,21 +153,27 @@ TEST_F(MachineIdFiles, ReadsTheFirstUsableFileTrimmed) {
     }
 }
 
-TEST_F(MachineIdFiles, NamesEveryFileAndItsErrorWhenNoneIsUsable) {
+TEST_F(MachineIdFiles, FailsWhenNoFileHoldsAnIdentifier) {
     const auto missing = dir_ / "missing";
     const auto empty = write("empty", "");
-    const Result<std::string> id = get_machine_id(std::vector{missing, empty, dir_});
-    ASSERT_FALSE(id.ok());
-    EXPECT_EQ(id.error(), "cannot read the machine id: " + missing.string() +
-                              ": No such file or directory; " + empty.string() + ": empty; " + dir_.string() +
-                              ": Is a directory");
+    const auto uninitialized = write("uninitialized", "uninitialized\n");
+
+    // A file was read but held no identifier: the kiosk has none to give.
+    const Result<std::string> invalid = get_machine_id(std::vector{missing, empty, uninitialized});
+    ASSERT_FALSE(invalid.ok());
+    EXPECT_EQ(invalid.error(), kMachineGuidNotFound);
+
+    // No file could be read: the operating system's errors, each with its file.
+    const Result<std::string> unreadable = get_machine_id(std::vector{missing, dir_});
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_EQ(unreadable.error(),
+              missing.string() + ": No such file or directory; " + dir_.string() + ": Is a directory");
 }
 
 TEST(MachineId, ThisSystemHasOne) {
     const Result<std::string> id = get_machine_id();
     ASSERT_TRUE(id.ok()) << id.error();
-    EXPECT_FALSE(id.value().empty());
-    EXPECT_EQ(id.value().find_first_of(" \t\r\n"), std::string::npos);
+    EXPECT_EQ(parse_machine_id(id.value()), id.value());
 }
 
 }  // namespace
