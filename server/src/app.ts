@@ -7,7 +7,7 @@ import { Devices } from './devices.ts';
 import { FileStore } from './files.ts';
 import { FittingJobs } from './fitting/jobs.ts';
 import { Releases } from './releases.ts';
-import { AttemptLimiter } from './security.ts';
+import { AttemptLimiter, LoginLimiter } from './security.ts';
 
 /** Everything a request handler needs: configuration, storage and the services over it. */
 export interface App {
@@ -19,8 +19,8 @@ export interface App {
   releases: Releases;
   files: FileStore;
   catalogue: Catalogue;
-  /** Failed sign-ins per account and address (GraphQL Login and the admin sign-in). */
-  loginLimiter: AttemptLimiter;
+  /** Sign-in attempts per account and address, and per address (GraphQL Login and the admin sign-in). */
+  loginLimiter: LoginLimiter;
   /** QR sign-in sessions created per address (anyone may create one, so their number is bounded). */
   qrCreateLimiter: AttemptLimiter;
   /** Virtual fitting jobs and their background queue (src/fitting). */
@@ -39,7 +39,7 @@ export async function createApp(config: Config): Promise<App> {
     releases: new Releases(db),
     files: new FileStore(config.dataDir),
     catalogue: new Catalogue(db),
-    loginLimiter: new AttemptLimiter(config.loginMaxAttempts, config.loginWindowMs),
+    loginLimiter: new LoginLimiter(config.loginMaxAttempts, config.loginWindowMs),
     qrCreateLimiter: new AttemptLimiter(30, 60_000),
   } satisfies Omit<App, 'fitting'> as App;
   app.fitting = new FittingJobs(app);

@@ -85,7 +85,48 @@ export class AttemptLimiter {
     this.failures.delete(key);
   }
 
+  /** Takes back the newest attempt counted for the key (one that turned out good). */
+  forgive(key: string): void {
+    const list = this.failures.get(key);
+    list?.pop();
+    if (list && !list.length) this.failures.delete(key);
+  }
+
   private prune(now: number): void {
     for (const key of [...this.failures.keys()]) this.recent(key, now);
+  }
+}
+
+/**
+ * The sign-in limit, shared by the GraphQL login and the admin sign-in. An
+ * attempt is counted before its password is checked, so requests sent in
+ * parallel are counted as they arrive rather than after their slow hash.
+ * Two counts: per account and address (`max`), and per address over all
+ * accounts (`max` × ADDRESS_FACTOR), so one address cannot try account after
+ * account. A good password clears its account's count and is not held
+ * against its address.
+ */
+export class LoginLimiter {
+  static readonly ADDRESS_FACTOR = 4;
+  private readonly perAccount: AttemptLimiter;
+  private readonly perAddress: AttemptLimiter;
+
+  constructor(max: number, windowMs: number) {
+    this.perAccount = new AttemptLimiter(max, windowMs);
+    this.perAddress = new AttemptLimiter(max * LoginLimiter.ADDRESS_FACTOR, windowMs);
+  }
+
+  /** Counts an attempt; false (and nothing counted) when the account at this address, or the address, must wait. */
+  begin(accountKey: string, address: string, now = Date.now()): boolean {
+    const key = `${accountKey}|${address}`;
+    if (this.perAccount.isBlocked(key, now) || this.perAddress.isBlocked(address, now)) return false;
+    this.perAccount.fail(key, now);
+    this.perAddress.fail(address, now);
+    return true;
+  }
+
+  succeeded(accountKey: string, address: string): void {
+    this.perAccount.succeed(`${accountKey}|${address}`);
+    this.perAddress.forgive(address);
   }
 }

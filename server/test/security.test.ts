@@ -77,6 +77,44 @@ describe('sign-in', () => {
     expect((await loginFrom(account.email, 'right-password', '127.0.0.3')).success).toBe(true);
     expect((await loginFrom(DEMO_EMAIL, DEMO_PASSWORD, '127.0.0.2')).success).toBe(true);
   });
+
+  it('counts attempts sent at once before their passwords are checked', async () => {
+    const account = await server.app.accounts.create({ email: 'parallel@store.test', password: 'right-password' });
+    const answers = await Promise.all(Array.from({ length: 12 }, () => loginFrom(account.email, 'wrong', '127.0.0.6')));
+    const codes = answers.map((a) => a.message);
+    expect(codes.filter((c) => c === 'AUTH_FAILED')).toHaveLength(3);
+    expect(codes.filter((c) => c === 'TOO_MANY_ATTEMPTS')).toHaveLength(9);
+
+    // The admin sign-in counts the same way.
+    const form = await fetch(`${server.url}/admin/login`);
+    const pre = form.headers.getSetCookie()[0]!.split(';')[0]!;
+    const csrf = /name="csrf" value="([^"]+)"/.exec(await form.text())![1]!;
+    const statuses = await Promise.all(
+      Array.from({ length: 12 }, async () =>
+        (
+          await fetch(`${server.url}/admin/login`, {
+            method: 'POST',
+            headers: { cookie: pre, 'content-type': 'application/x-www-form-urlencoded' },
+            body: new URLSearchParams({ csrf, email: account.email, password: 'wrong', next: '/admin/devices' }).toString(),
+            redirect: 'manual',
+          })
+        ).status,
+      ),
+    );
+    expect(statuses.filter((s) => s === 401)).toHaveLength(3);
+    expect(statuses.filter((s) => s === 429)).toHaveLength(9);
+  });
+
+  it('limits failed attempts per address over all accounts', async () => {
+    // Four times the per-account limit: 12 accounts tried once each.
+    for (let i = 0; i < 12; i++) {
+      expect((await loginFrom(`guess${i}@store.test`, 'wrong', '127.0.0.7')).message).toBe('AUTH_FAILED');
+    }
+    expect((await loginFrom(DEMO_EMAIL, DEMO_PASSWORD, '127.0.0.7')).message).toBe('TOO_MANY_ATTEMPTS');
+    expect((await loginFrom(DEMO_EMAIL, DEMO_PASSWORD, '127.0.0.8')).success).toBe(true);
+    // Good sign-ins are not held against their address.
+    for (let i = 0; i < 13; i++) expect((await loginFrom(DEMO_EMAIL, DEMO_PASSWORD, '127.0.0.9')).success).toBe(true);
+  });
 });
 
 describe('access tokens', () => {

@@ -158,16 +158,14 @@ export async function handleAdmin(app: App, req: http.IncomingMessage, res: http
       }
       const email = (form.get('email') ?? '').trim().toLowerCase();
       const password = form.get('password') ?? '';
-      const key = `${email}|${req.socket.remoteAddress ?? ''}|admin`;
-      if (app.loginLimiter.isBlocked(key)) {
+      const key = `${email}|admin`;
+      const address = req.socket.remoteAddress ?? '';
+      if (!app.loginLimiter.begin(key, address)) {
         return signInPage(app, res, next, 'Too many failed attempts. Please wait a few minutes.', 429);
       }
       const check = email && password ? await app.accounts.checkCredentials(email, password) : { ok: false as const };
-      if (!check.ok) {
-        app.loginLimiter.fail(key);
-        return signInPage(app, res, next, 'Invalid e-mail or password.', 401);
-      }
-      app.loginLimiter.succeed(key);
+      if (!check.ok) return signInPage(app, res, next, 'Invalid e-mail or password.', 401);
+      app.loginLimiter.succeeded(key, address);
       if (check.account.isSuspended) return signInPage(app, res, next, 'This account is disabled.', 403);
       const id = randomToken();
       app.db

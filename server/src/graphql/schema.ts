@@ -200,14 +200,11 @@ export function buildSchema() {
           const refuse = (message: string) => ({ success: false, token: null, message });
           if (!email || !args.password) return refuse('MISSING_FIELDS');
           if (email.length > MAX_EMAIL || args.password.length > MAX_PASSWORD) return refuse('AUTH_FAILED');
-          const key = `${email}|${ctx.remoteAddress ?? ''}`;
-          if (loginLimiter.isBlocked(key)) return refuse('TOO_MANY_ATTEMPTS');
+          const address = ctx.remoteAddress ?? '';
+          if (!loginLimiter.begin(email, address)) return refuse('TOO_MANY_ATTEMPTS');
           const check = await accounts.checkCredentials(email, args.password);
-          if (!check.ok) {
-            loginLimiter.fail(key);
-            return refuse('AUTH_FAILED');
-          }
-          loginLimiter.succeed(key);
+          if (!check.ok) return refuse('AUTH_FAILED');
+          loginLimiter.succeeded(email, address);
           if (check.account.isSuspended) return refuse('ACCOUNT_DISABLED');
           return { success: true, token: accounts.issueToken(check.account.id), message: null };
         },
