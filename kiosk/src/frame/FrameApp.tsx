@@ -4,7 +4,7 @@ import { DesignCanvas } from './canvas/DesignCanvas';
 import { InactivityWatcher } from './inactivity/InactivityWatcher';
 import { NetworkStatusProvider } from './network/NetworkStatusProvider';
 import { ROUTES, titleFor } from './routes';
-import { ErrorCatcher } from './screens/ErrorCatcher';
+import { ErrorCatcher, ScreensCatcher } from './screens/ErrorCatcher';
 import { startOperatorServices } from '../operator/heartbeat';
 import '../operator/settings/registerOperatorPanel';
 import '../capture/registerCapture';
@@ -62,13 +62,16 @@ export function FrameApp() {
       <NetworkStatusProvider>
         <InactivityWatcher>
           <GlobalSoundHandler />
-          <Suspense fallback={null}>
-            <UpdateNotice />
-          </Suspense>
-          <ErrorCatcher>
+          {/* A notice that fails to load or to build is left out; the screens go on. */}
+          <ErrorCatcher quiet>
+            <Suspense fallback={null}>
+              <UpdateNotice />
+            </Suspense>
+          </ErrorCatcher>
+          <ScreensCatcher>
             <Screens />
             <SettingsPanelSlot />
-          </ErrorCatcher>
+          </ScreensCatcher>
         </InactivityWatcher>
       </NetworkStatusProvider>
     </DesignCanvas>
