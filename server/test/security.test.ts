@@ -1,6 +1,7 @@
 import http from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { operations } from '../../kiosk/src/backend/documents.ts';
+import { LoginLimiter } from '../src/security.ts';
 import { DEMO_EMAIL, DEMO_PASSWORD, identity, startTestServer, type TestServer } from './helpers.ts';
 
 let server: TestServer;
@@ -105,15 +106,23 @@ describe('sign-in', () => {
     expect(statuses.filter((s) => s === 429)).toHaveLength(9);
   });
 
-  it('limits failed attempts per address over all accounts', async () => {
+});
+
+describe('the sign-in limit', () => {
+  it('limits one address over all accounts, and does not hold good sign-ins against it', () => {
+    const limiter = new LoginLimiter(3, 60_000);
+    const t = 1_000_000;
     // Four times the per-account limit: 12 accounts tried once each.
-    for (let i = 0; i < 12; i++) {
-      expect((await loginFrom(`guess${i}@store.test`, 'wrong', '127.0.0.7')).message).toBe('AUTH_FAILED');
+    for (let i = 0; i < 12; i++) expect(limiter.begin(`guess${i}@store.test`, '10.0.0.1', t), `guess ${i}`).toBe(true);
+    expect(limiter.begin(DEMO_EMAIL, '10.0.0.1', t)).toBe(false);
+    expect(limiter.begin(DEMO_EMAIL, '10.0.0.2', t)).toBe(true);
+    // After the window the address may try again.
+    expect(limiter.begin(DEMO_EMAIL, '10.0.0.1', t + 60_000)).toBe(true);
+
+    for (let i = 0; i < 20; i++) {
+      expect(limiter.begin(DEMO_EMAIL, '10.0.0.3', t), `good sign-in ${i}`).toBe(true);
+      limiter.succeeded(DEMO_EMAIL, '10.0.0.3');
     }
-    expect((await loginFrom(DEMO_EMAIL, DEMO_PASSWORD, '127.0.0.7')).message).toBe('TOO_MANY_ATTEMPTS');
-    expect((await loginFrom(DEMO_EMAIL, DEMO_PASSWORD, '127.0.0.8')).success).toBe(true);
-    // Good sign-ins are not held against their address.
-    for (let i = 0; i < 13; i++) expect((await loginFrom(DEMO_EMAIL, DEMO_PASSWORD, '127.0.0.9')).success).toBe(true);
   });
 });
 
