@@ -7,7 +7,7 @@ import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import sharp from 'sharp';
 import { operations } from '../../kiosk/src/backend/documents.ts';
-import { dataUrl, picture, DEMO_EMAIL, DEMO_PASSWORD, identity, missingReads, startTestServer, type TestServer } from './helpers.ts';
+import { dataUrl, picture, pngClaiming, DEMO_EMAIL, DEMO_PASSWORD, identity, missingReads, startTestServer, type TestServer } from './helpers.ts';
 
 
 let server: TestServer;
@@ -242,5 +242,29 @@ describe('BeautyFaceFilter', () => {
   ])('refuses %s', async (_, modelImage, code) => {
     const data = await run('BeautyFaceFilter', { modelImage }, null);
     expect(data.beautyFaceFilter).toMatchObject({ success: false, resultImageUrl: null, error: { code, message: expect.any(String) } });
+  });
+
+  it("takes a kiosk camera's largest photo and refuses a picture of more pixels before decoding it", async () => {
+    const largest = await sharp({ create: { width: 2160, height: 3840, channels: 3, background: '#c8a090' } }).jpeg().toBuffer();
+    const done = await run('BeautyFaceFilter', { modelImage: dataUrl(largest, 'image/jpeg') }, null);
+    expect(done.beautyFaceFilter).toMatchObject({ success: true, dimensions: { width: 2160, height: 3840 } });
+
+    const stored = () => fs.readdirSync(path.join(server.config.dataDir, 'files', 'face-filter'));
+    const before = stored().length;
+    const tooLarge = [
+      ['one row more than the camera', await sharp({ create: { width: 2160, height: 3841, channels: 3, background: '#c8a090' } }).png().toBuffer()],
+      ['16000 x 16000 pixels', await pngClaiming(16_000, 16_000)],
+    ] as const;
+    for (const [what, bytes] of tooLarge) {
+      const data = await run('BeautyFaceFilter', { modelImage: dataUrl(bytes) }, null);
+      expect(data.beautyFaceFilter, what).toMatchObject({
+        success: false,
+        resultImageUrl: null,
+        error: { code: 'PICTURE_TOO_LARGE', message: 'modelImage: the picture has more than 3840 × 2160 pixels' },
+      });
+      const style = await run('StyleSuggestion', { garmentImage: garmentUrl, modelImage: dataUrl(bytes) });
+      expect(style.styleSuggestion.error?.code, what).toBe('PICTURE_TOO_LARGE');
+    }
+    expect(stored().length).toBe(before);
   });
 });

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import sharp from 'sharp';
 import { operations } from '../../kiosk/src/backend/documents.ts';
 import { MAX_EVENTS_PER_JOB } from '../src/fitting/jobs.ts';
-import { dataUrl, picture, DEMO_EMAIL, DEMO_PASSWORD, identity, missingReads, startTestServer, tempDataDir, type TestServer } from './helpers.ts';
+import { dataUrl, picture, pngClaiming, DEMO_EMAIL, DEMO_PASSWORD, identity, missingReads, startTestServer, tempDataDir, type TestServer } from './helpers.ts';
 
 
 let server: TestServer;
@@ -175,6 +175,14 @@ describe('refusals at submission', () => {
     expect(result).toMatchObject({ jobCode, resultImageUrl: null });
     const durations = (await run('GetRecentDurations', { deviceId })).getAllJobFittings.items;
     expect(durations.every((d: any) => d.processingTime > 0)).toBe(true);
+  });
+
+  it('fails the job of a photo with more pixels than a kiosk camera takes, without decoding it', async () => {
+    const huge = dataUrl(await pngClaiming(16_000, 16_000));
+    const data = await run('VirtualFittingV5', submitVariables([{ role: 'POSE', url: huge }, { role: 'TOP', url: topAddress }]));
+    const status = await follow(data.virtualFittingV5.resultId);
+    expect(status).toMatchObject({ success: false, status: 'FAILED', resultImageUrl: null });
+    expect(status.error).toBe('PICTURE_TOO_LARGE: the picture has more than 3840 × 2160 pixels');
   });
 
   it('answers an unknown job code with FAILED so that polling stops', async () => {

@@ -2,6 +2,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import sharp from 'sharp';
 import { loadConfig, type Config } from '../src/config.ts';
 import { startServer, type RunningServer } from '../src/http.ts';
@@ -133,5 +134,17 @@ export async function adminSignIn(url: string, email = DEMO_EMAIL, password = DE
 /** A plain picture of one colour. */
 export const picture = (width: number, height: number, colour: string, format: 'png' | 'jpeg' = 'png') =>
   sharp({ create: { width, height, channels: 3, background: colour } })[format]().toBuffer();
+
+/**
+ * A PNG whose header claims the given size over a single pixel of data: what
+ * a decoder would allocate for is known from the first bytes.
+ */
+export async function pngClaiming(width: number, height: number): Promise<Buffer> {
+  const png = await picture(1, 1, '#808080');
+  png.writeUInt32BE(width, 16);
+  png.writeUInt32BE(height, 20);
+  png.writeUInt32BE(zlib.crc32(png.subarray(12, 29)), 29);
+  return png;
+}
 
 export const dataUrl = (bytes: Buffer, type = 'image/png') => `data:${type};base64,${bytes.toString('base64')}`;

@@ -7,7 +7,7 @@ import sharp from 'sharp';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { operations } from '../../kiosk/src/backend/documents.ts';
 import { MAX_PICTURE_BYTES } from '../src/personalColor/pictures.ts';
-import { dataUrl, DEMO_EMAIL, DEMO_PASSWORD, missingReads, startTestServer, type TestServer } from './helpers.ts';
+import { dataUrl, pngClaiming, DEMO_EMAIL, DEMO_PASSWORD, missingReads, startTestServer, type TestServer } from './helpers.ts';
 
 // The kiosk's description of this API, loaded at run time: its extension-less
 // imports follow the kiosk's bundler resolution, which this package's type
@@ -204,6 +204,7 @@ describe('bad input gets a clear error and stores nothing', () => {
     ['a PNG data URL holding a JPEG', async () => ({ image: dataUrl(await portrait('#F1C9A5', 'jpeg')) }), 400, /^image data is not a PNG picture/],
     ['a truncated PNG', async () => ({ image: dataUrl((await png()).subarray(0, 60)) }), 400, /^image could not be decoded/],
     ['a picture over the size limit', () => ({ image: oversize() }), 413, /^image is larger than 10 MB/],
+    ['a picture of more pixels than a kiosk camera takes', async () => ({ image: dataUrl(await pngClaiming(4000, 4000)) }), 413, /^image: the picture has more than 3840 × 2160 pixels$/],
     ['a picture without skin', async () => ({ image: dataUrl(await portrait('#2040C0')) }), 422, /^No skin tone found/],
     ['a bad jobFittingId', async () => ({ image: dataUrl(await png()), jobFittingId: { id: 1 } }), 400, /^jobFittingId must be a text/],
     ['measurements that are not an object', async () => ({ image: dataUrl(await png()), measurements: 'tall' }), 400, /^measurements must be an object/],

@@ -7,9 +7,10 @@
 // keeps its size (turned upright by its EXIF orientation) and is returned as a
 // JPEG (quality 90).
 import sharp from 'sharp';
+import { openPicture } from '../pictureLimit.ts';
 
 export async function smoothPicture(picture: Buffer): Promise<{ picture: Buffer; width: number; height: number }> {
-  const base = await sharp(picture).rotate().removeAlpha().png().toBuffer({ resolveWithObject: true });
+  const base = await openPicture(picture).rotate().removeAlpha().png().toBuffer({ resolveWithObject: true });
   const smooth = await sharp(base.data).median(3).blur(1.2).ensureAlpha(0.55).png().toBuffer();
   const out = await sharp(base.data)
     .composite([{ input: smooth }])

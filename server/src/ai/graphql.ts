@@ -10,6 +10,7 @@
 import { GraphQLScalarType, Kind } from 'graphql';
 import type { App } from '../app.ts';
 import { AttemptLimiter } from '../security.ts';
+import { isTooManyPixels, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
 import { aiDelay, fail, loadPicture, PictureInputError, requireAccount, type AiContext } from './common.ts';
 import { smoothPicture } from './faceFilter.ts';
 import { MAX_HEIGHT_CM, measureBody, MIN_HEIGHT_CM } from './measure.ts';
@@ -161,6 +162,7 @@ async function decoding<T>(what: string, work: () => Promise<T>): Promise<T> {
     return await work();
   } catch (error) {
     if (error instanceof PictureInputError || error instanceof VideoUnavailableError) throw error;
+    if (isTooManyPixels(error)) throw new PictureInputError('PICTURE_TOO_LARGE', `${what}: ${PICTURE_TOO_LARGE}`);
     if (!(error instanceof Error) || error instanceof TypeError || error instanceof ReferenceError || error.message.startsWith('ffmpeg')) {
       throw error;
     }

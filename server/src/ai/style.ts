@@ -16,6 +16,7 @@
 //     a swatch of 22 % width at the lower right corner.
 //   - The result is a JPEG (quality 88).
 import sharp, { type OverlayOptions } from 'sharp';
+import { openPicture } from '../pictureLimit.ts';
 
 export const LOOKS = ['casual', 'streetwear', 'smart_casual'] as const;
 export type Look = (typeof LOOKS)[number];
@@ -67,7 +68,7 @@ export async function styleVariant(input: StyleInput): Promise<{ picture: Buffer
   const width = input.highQuality ? 1080 : 768;
   const height = Math.round(width * input.aspect);
   const inner = { width: Math.round(width * 0.88), height: Math.round(height * 0.88) };
-  const person = await sharp(input.model)
+  const person = await openPicture(input.model)
     .rotate()
     .resize({ ...inner, fit: 'inside' })
     .modulate(style.tint)
@@ -84,7 +85,7 @@ export async function styleVariant(input: StyleInput): Promise<{ picture: Buffer
   ];
   if (input.garment) {
     const side = Math.round(width * 0.22);
-    const swatch = await sharp(input.garment)
+    const swatch = await openPicture(input.garment)
       .rotate()
       .resize({ width: side, height: side, fit: 'contain', background: { r: 255, g: 255, b: 255, alpha: 1 } })
       .flatten({ background: '#ffffff' })

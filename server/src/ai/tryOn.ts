@@ -18,6 +18,7 @@
 //   - The result is a JPEG (quality 88).
 // The same inputs always give the same picture.
 import sharp, { type OverlayOptions } from 'sharp';
+import { openPicture } from '../pictureLimit.ts';
 
 export type GarmentRole = 'TOP' | 'BOTTOM' | 'ACCESSORY';
 
@@ -56,7 +57,7 @@ function boxFor(role: GarmentRole, index: number, input: TryOnInput): Box {
 
 export async function tryOn(input: TryOnInput): Promise<Buffer> {
   const [maxW, maxH] = input.highQuality ? [1080, 1440] : [768, 1024];
-  const canvas = await sharp(input.model)
+  const canvas = await openPicture(input.model)
     .rotate()
     .resize({ width: maxW, height: maxH, fit: 'inside', withoutEnlargement: true })
     .removeAlpha()
@@ -79,7 +80,7 @@ export async function tryOn(input: TryOnInput): Promise<Buffer> {
     const box = boxFor(garment.role, garment.role === 'ACCESSORY' ? accessoryIndex++ : 0, input);
     const width = Math.max(1, Math.round(box.width * W));
     const height = Math.max(1, Math.round(box.height * H));
-    const piece = await sharp(garment.picture)
+    const piece = await openPicture(garment.picture)
       .rotate()
       .resize({ width, height, fit: 'inside' })
       .ensureAlpha()

@@ -14,6 +14,7 @@ import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import sharp from 'sharp';
+import { openPicture } from '../pictureLimit.ts';
 import { Gate } from './common.ts';
 
 export const VIDEO_SECONDS = 3;
@@ -42,7 +43,7 @@ function run(program: string, args: string[]): Promise<void> {
 /** Makes the MP4 bytes of the clip. */
 export async function pictureToVideo(picture: Buffer, highQuality = false): Promise<Buffer> {
   const [maxW, maxH] = highQuality ? [1080, 1920] : [720, 1280];
-  const fitted = await sharp(picture)
+  const fitted = await openPicture(picture)
     .rotate()
     .resize({ width: maxW, height: maxH, fit: 'inside', withoutEnlargement: true })
     .removeAlpha()

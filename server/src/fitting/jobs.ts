@@ -12,6 +12,7 @@ import type { Account } from '../accounts.ts';
 import type { App } from '../app.ts';
 import { aiDelay, pictureSource, PictureInputError, readPicture, type PictureSource } from '../ai/common.ts';
 import { tryOn, type GarmentRole } from '../ai/tryOn.ts';
+import { isTooManyPixels, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
 import type { Catalogue } from '../catalogue/store.ts';
 
 export const ROLES = ['POSE', 'TOP', 'BOTTOM', 'ACCESSORY'] as const;
@@ -411,6 +412,7 @@ export class FittingJobs {
           topChestFlatCm: metadata.topMeasurements?.chestFlatCm ?? null,
         });
       } catch (error) {
+        if (isTooManyPixels(error)) throw new PictureInputError('PICTURE_TOO_LARGE', PICTURE_TOO_LARGE);
         throw new PictureInputError('INVALID_PICTURE', `a picture could not be read (${error instanceof Error ? error.message : 'unknown'})`);
       }
       if (!open()) return;

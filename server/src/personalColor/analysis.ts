@@ -21,7 +21,7 @@
 //      winter  C ≥ 22 bright (브라이트), else deep (딥)
 // 6. Palettes and suggestions are fixed per season. Texts are Korean, made
 //    of the colour and material terms the kiosk translates.
-import sharp from 'sharp';
+import { openPicture } from '../pictureLimit.ts';
 
 export type Season = 'spring' | 'summer' | 'autumn' | 'winter';
 
@@ -210,7 +210,7 @@ const round1 = (v: number) => Math.round(v * 10) / 10;
 
 /** Measures the skin colour of a picture (rules 1 and 2). */
 export async function measureSkin(picture: Buffer): Promise<{ L: number; a: number; b: number }> {
-  const { data, info } = await sharp(picture, { limitInputPixels: 40_000_000 })
+  const { data, info } = await openPicture(picture)
     .rotate()
     .flatten({ background: '#ffffff' })
     .resize({ width: RULE.sampleSize, height: RULE.sampleSize, fit: 'inside' })

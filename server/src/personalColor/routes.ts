@@ -11,6 +11,7 @@ import type { App } from '../app.ts';
 import { bearerToken } from '../graphql/auth.ts';
 import { BodyTooLargeError, readBody } from '../body.ts';
 import { FileStore } from '../files.ts';
+import { isTooManyPixels, openPicture, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
 import { analysePicture, NoSkinError } from './analysis.ts';
 import { decodeDataUrl, MAX_PICTURE_BYTES, PictureError, storedPictureKey } from './pictures.ts';
 import { Analyses } from './store.ts';
@@ -134,11 +135,12 @@ async function analyze(app: App, accountId: number, body: Record<string, unknown
     result = await analysePicture(picture);
   } catch (error) {
     if (error instanceof NoSkinError) throw new ApiError(422, error.message);
+    if (isTooManyPixels(error)) throw new ApiError(413, `image: ${PICTURE_TOO_LARGE}`);
     throw new ApiError(400, 'image could not be decoded as a picture');
   }
   if (!storedKey) {
     // Keep an upright, metadata-free copy of a sent photo for the result page and the card.
-    const copy = await sharp(picture)
+    const copy = await openPicture(picture)
       .rotate()
       .resize({ width: STORED_PHOTO_EDGE, height: STORED_PHOTO_EDGE, fit: 'inside', withoutEnlargement: true })
       .flatten({ background: '#ffffff' })
