@@ -6,9 +6,8 @@
 import { setCameraPrewarm, setHandWorkerPrewarm } from '../frame/prewarm';
 import { useSoundStore } from '../frame/sound/soundStore';
 import { prewarmCameraStream, releaseGlobalCameraStream } from './camera';
+import { loadCaptureScreen } from './captureScreenRoute';
 import { prewarmHandWorker } from './hands/handWorker';
-
-const loadCaptureScreen = () => import('./screen/CaptureScreen');
 
 setHandWorkerPrewarm(() => {
   void loadCaptureScreen().catch(() => {}); // a failed fetch is tried again on entry

@@ -8,6 +8,7 @@ import { ErrorCatcher, ScreensCatcher } from './screens/ErrorCatcher';
 import { startOperatorServices } from '../operator/heartbeat';
 import '../operator/settings/registerOperatorPanel';
 import '../capture/registerCapture';
+import { CaptureScreenRoute } from '../capture/captureScreenRoute';
 import { NotFoundPage } from './screens/NotFoundPage';
 import { PendingScreen } from './screens/PendingScreen';
 import { SettingsPanelSlot } from './settingsPanel';
@@ -20,7 +21,6 @@ const HomePageView = lazy(() => import('./home/HomePageView').then((m) => ({ def
 // The update notice stays up over every screen once the operator has asked for an update.
 const UpdateNotice = lazy(() => import('../operator/update/UpdateDialogs').then((m) => ({ default: m.UpdateNotice })));
 const LoginScreen = lazy(() => import('../operator/login/LoginScreen').then((m) => ({ default: m.LoginScreen })));
-const CaptureScreen = lazy(() => import('../capture/screen/CaptureScreen').then((m) => ({ default: m.CaptureScreen })));
 
 function DocumentTitleAndLanguage() {
   const [path] = useLocation();
@@ -41,7 +41,7 @@ function Screens() {
         <Route path={ROUTES.standby.path} component={StandbyPageView} />
         <Route path={ROUTES.home.path} component={HomePageView} />
         <Route path={ROUTES.login.path} component={LoginScreen} />
-        <Route path={ROUTES.camera.path} component={CaptureScreen} />
+        <Route path={ROUTES.camera.path} component={CaptureScreenRoute} />
         {[ROUTES.selection, ROUTES.measure, ROUTES.personalColor, ROUTES.fitting, ROUTES.result].map((r) => (
           <Route key={r.path} path={r.path}>
             <PendingScreen exitTo="/" />
