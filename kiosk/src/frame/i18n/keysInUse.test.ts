@@ -1,6 +1,7 @@
 // Every message key the interface's code asks for exists in the dictionary.
-// Keys are found where the code looks them up with `translate`/`t` (or a
-// hook-bound `translate`) and in message-key maps written as `msgKey('…')`.
+// Keys are found where the code looks them up with `translate`, with whatever
+// name a file binds the `useTranslate()` hook to (`t`, `tr`, …), and in
+// message-key maps written as `msgKey('…')`.
 
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
@@ -8,7 +9,9 @@ import { describe, expect, it } from 'vitest';
 import { DICTIONARY } from './dictionary';
 
 const SRC = join(__dirname, '..', '..');
-const LOOKUP = /\b(?:translate|t|msgKey)\(\s*['"`]([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*)['"`]/g;
+const KEY = String.raw`\(\s*['"\`]([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*)['"\`]`;
+const HOOK_CALL = /\buseTranslate\(\)/g;
+const HOOK_BINDING = /\b(?:const|let)\s+(\w+)\s*=\s*useTranslate\(\)/g;
 
 function sourceFiles(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
@@ -18,13 +21,32 @@ function sourceFiles(dir: string): string[] {
   });
 }
 
-const uses = sourceFiles(SRC).flatMap((file) =>
-  [...readFileSync(file, 'utf8').matchAll(LOOKUP)].map((m) => [m[1], relative(SRC, file)] as const),
-);
+const files = sourceFiles(SRC).map((file) => ({ file: relative(SRC, file), text: readFileSync(file, 'utf8') }));
+
+/** The names a file looks messages up with: the two functions and every name it binds the hook to. */
+function lookupNames(text: string): string[] {
+  return ['translate', 'msgKey', ...[...text.matchAll(HOOK_BINDING)].map((m) => m[1])];
+}
+
+const uses = files.flatMap(({ file, text }) => {
+  const lookup = new RegExp(String.raw`(?<![\w.])(?:${[...new Set(lookupNames(text))].join('|')})${KEY}`, 'g');
+  return [...text.matchAll(lookup)].map((m) => [m[1], file] as const);
+});
 
 describe('message keys in use', () => {
-  it('finds the lookups of the frame', () => {
-    expect(uses.map(([key]) => key)).toContain('NETWORK_SERVER_ERROR_TITLE');
+  it('finds the lookups of the frame, under every name the hook is bound to', () => {
+    const keys = uses.map(([key]) => key);
+    expect(keys).toContain('NETWORK_SERVER_ERROR_TITLE'); // translate
+    expect(keys).toContain('PRESET_SELECT_TITLE'); // tr
+    expect(keys).toContain('CLOSE'); // t
+  });
+
+  it('sees every use of the hook bound to a name, so none of its lookups is missed', () => {
+    const unbound = files
+      .filter(({ file }) => !file.endsWith('languageStore.ts'))
+      .filter(({ text }) => [...text.matchAll(HOOK_CALL)].length !== [...text.matchAll(HOOK_BINDING)].length)
+      .map(({ file }) => file);
+    expect(unbound).toEqual([]);
   });
 
   it('are all in the Korean table, the fallback of every lookup', () => {

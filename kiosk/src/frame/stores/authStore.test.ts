@@ -114,10 +114,29 @@ describe('auth store', () => {
   it.each([
     ['without a token', { isLoggedIn: true, token: null, user: USER, device: DEVICE }],
     ['with an empty token', { isLoggedIn: true, token: '', user: USER, device: DEVICE }],
+    ['whose account is not a record', { isLoggedIn: true, token: TOKEN, user: 42, device: DEVICE }],
+    ['whose account has no e-mail', { isLoggedIn: true, token: TOKEN, user: { name: 'Owner' }, device: DEVICE }],
   ])('starts signed out from a signed-in record %s', async (_name, state) => {
     localStorage.setItem(KEY, JSON.stringify({ state, version: 0 }));
-    const { useAuthStore } = await loadAuth();
+    const { useAuthStore, authSaved } = await loadAuth();
     expect(useAuthStore.getState()).toMatchObject({ isLoggedIn: false, token: null, user: null, device: null });
+    await authSaved(); // a clear-text token is stored sealed after loading
+  });
+
+  it('drops stored fields of the wrong kind that default to null, and keeps those of the right kind', async () => {
+    localStorage.setItem(KEY, JSON.stringify({
+      state: {
+        isLoggedIn: true, token: TOKEN, user: USER, device: { ...DEVICE, presetId: 7 }, hwidHash: { evil: true }, macHash: 'm1',
+        qrSessionId: ['qr-1'], qrSessionStatus: 'PENDING', qrSessionExpiresAt: 20300101,
+      },
+      version: 0,
+    }));
+    const { useAuthStore, authSaved } = await loadAuth();
+    expect(useAuthStore.getState()).toMatchObject({
+      isLoggedIn: true, token: TOKEN, user: USER, device: null, hwidHash: null, macHash: 'm1',
+      qrSessionId: null, qrSessionStatus: 'PENDING', qrSessionExpiresAt: null,
+    });
+    await authSaved();
   });
 
   it('starts signed out from an unreadable record and keeps its text until the next change', async () => {
@@ -174,7 +193,7 @@ describe('auth store in the desktop shell', () => {
   it('seals and opens the secrets through the host', async () => {
     const invoke = stubHost();
     const first = await loadAuth();
-    first.useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN });
+    first.useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN, user: USER });
     await first.authSaved();
     expect(invoke).toHaveBeenCalledWith('secret:protect', { text: TOKEN });
     expect(stored().state.token).toEqual({ $sealed: `v1:${btoa(TOKEN)}` });

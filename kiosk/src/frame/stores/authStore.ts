@@ -24,7 +24,7 @@
 
 import { create } from 'zustand';
 import type { PersistStorage, StorageValue } from 'zustand/middleware';
-import { kioskLocalStorage, persisted, persistedSubset } from './persisted';
+import { isText, kioskLocalStorage, nullOr, persisted, persistedSubset, recordOf, type NullableChecks } from './persisted';
 import { protectSecret, SECRET_PROTECTION_UNAVAILABLE, unprotectSecret } from './secretBox';
 import { clearDeviceId, collectDeviceIdentity, setDeviceId } from '../../backend/deviceIdentity';
 import type { Device, MyInfo, Preset, ResolveOrRegisterDevicePayload } from '../../backend/documents';
@@ -123,6 +123,27 @@ const PERSISTED_FIELDS = [
   'qrSessionId', 'qrSessionSecret', 'qrSessionStatus', 'qrSessionExpiresAt',
 ] as const satisfies readonly (keyof AuthRecord)[];
 
+const isAuthUser = recordOf({ email: isText, name: isText });
+
+/** The kind of every stored field that defaults to null. */
+const NULLABLE_FIELDS: NullableChecks<AuthStore> = {
+  token: isText,
+  user: isAuthUser,
+  device: recordOf({
+    deviceId: isText,
+    deviceName: isText,
+    platform: isText,
+    presetId: nullOr(isText),
+    presetName: nullOr(isText),
+  }),
+  hwidHash: isText,
+  macHash: isText,
+  qrSessionId: isText,
+  qrSessionSecret: isText,
+  qrSessionStatus: isText,
+  qrSessionExpiresAt: isText,
+};
+
 const SECRET_FIELDS = ['token', 'qrSessionSecret'] as const satisfies readonly (keyof AuthRecord)[];
 type SecretField = (typeof SECRET_FIELDS)[number];
 
@@ -181,10 +202,14 @@ const SIGNED_OUT = {
   macHash: null,
 } as const satisfies Partial<AuthRecord>;
 
-/** The record as it may be kept (token clear or sealed): one that says signed in without a token is signed out. */
+/**
+ * The record as it may be kept (token clear or sealed): one that says signed
+ * in without a token, or without the account's e-mail and name, is signed out.
+ */
 function withUsableToken(state: Record<string, unknown>): Record<string, unknown> {
   const token = state.token;
-  if (state.isLoggedIn !== true || (typeof token === 'string' && token !== '') || isSealed(token)) return state;
+  const hasToken = (typeof token === 'string' && token !== '') || isSealed(token);
+  if (state.isLoggedIn !== true || (hasToken && isAuthUser(state.user))) return state;
   return { ...state, ...SIGNED_OUT };
 }
 
@@ -561,6 +586,7 @@ export const useAuthStore = create<AuthStore>()(
       name: AUTH_STORAGE_KEY,
       version: 0,
       fields: PERSISTED_FIELDS,
+      nullable: NULLABLE_FIELDS,
       storage,
       onLoaded: (state) => {
         loaded = true;

@@ -2,7 +2,7 @@
 // whole under "vestora-settings-storage".
 
 import { create } from 'zustand';
-import { persisted } from './persisted';
+import { isText, persisted } from './persisted';
 
 export const AUTO_IDLE_TIMEOUT_CHOICES = [30, 60, 90, 120, 150, 180, 240, 300, 600] as const;
 
@@ -61,6 +61,6 @@ export const useSettingsStore = create<SettingsStore>()(
       setSelectedCameraLabel: (selectedCameraLabel) => set({ selectedCameraLabel }),
       resetSettings: () => set({ ...DEFAULT_SETTINGS }),
     }),
-    { name: SETTINGS_STORAGE_KEY },
+    { name: SETTINGS_STORAGE_KEY, nullable: { selectedCameraId: isText, selectedCameraLabel: isText } },
   ),
 );

@@ -56,6 +56,7 @@ describe('kiosk settings store', () => {
     ['another version without a migration', JSON.stringify({ state: { autoIdleTimeout: 30 }, version: 1 }), {}],
     ['a state that is not a record', JSON.stringify({ state: 'garbage', version: 0 }), {}],
     ['fields of the wrong kind', JSON.stringify({ state: { autoIdleTimeout: '30', isAutoWakeEnabled: 1, evil: true }, version: 0 }), {}],
+    ['a camera choice of the wrong kind', JSON.stringify({ state: { selectedCameraId: 42, selectedCameraLabel: { a: 1 } }, version: 0 }), { selectedCameraId: null, selectedCameraLabel: null }],
     ['a version that is not a number', JSON.stringify({ state: { autoIdleTimeout: 30 }, version: 'x' }), { autoIdleTimeout: 30 }],
   ])('loads defaults from %s and keeps the stored text until the next write', async (_name, text, expected) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
