@@ -5,6 +5,7 @@ target_sources(vestora_core PRIVATE
   src/bridge/args.cpp
   src/bridge/bridge.cpp
   src/bridge/permissions.cpp
+  src/shell/crash_recovery.cpp
   src/shell/device_permissions.cpp
 )
 target_compile_definitions(vestora_core PUBLIC
@@ -21,6 +22,7 @@ if(VESTORA_BUILD_TESTS)
     tests/core/config_test.cpp
     tests/bridge/bridge_test.cpp
     tests/bridge/args_test.cpp
+    tests/shell/crash_recovery_test.cpp
     tests/shell/device_permissions_test.cpp
     tests/app/startup_test.cpp
   )

@@ -18,6 +18,7 @@
 
 #include "archive/serve.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/crash_recovery.hpp"
 #include "shell/device_permissions.hpp"
 
 namespace vestora::shell::webkitgtk {
@@ -175,7 +176,8 @@ private:
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                           gpointer self);
     static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                          gpointer);
+                                          gpointer self);
+    static gboolean on_crash_retry(gpointer self);
     static void on_camera_capture_state(WebKitWebView* view, GParamSpec*, gpointer);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
@@ -185,6 +187,8 @@ private:
     bridge::Reply event_operation(std::string_view op, std::string_view args_json);
     void deliver_event(const std::string& event, std::string_view payload_json);
     void quit_loop();
+    std::string start_uri() const { return context_.config.origin + "/" + context_.config.window.start_page; }
+    void cancel_crash_retry();
 
     const AppContext& context_;
     RunOptions options_;
@@ -198,6 +202,8 @@ private:
     std::unique_ptr<GtkKioskWindow> window_;
     GMainLoop* loop_ = nullptr;
     RunOutcome outcome_;
+    CrashRecovery crash_recovery_{[] { return CrashRecovery::Clock::now(); }};
+    guint crash_retry_source_ = 0;  // the pending retry from the failure page
 };
 
 GtkShell::GtkShell(const AppContext& context, const RunOptions& options)
@@ -209,6 +215,7 @@ GtkShell::GtkShell(const AppContext& context, const RunOptions& options)
 }
 
 GtkShell::~GtkShell() {
+    cancel_crash_retry();
     if (window_) gtk_widget_destroy(GTK_WIDGET(window_->gtk()));
     if (web_context_) g_object_unref(web_context_);
     if (loop_) g_main_loop_unref(loop_);
@@ -286,7 +293,7 @@ bool GtkShell::create() {
     g_object_unref(content);
     g_object_unref(policies);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
-    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "notify::camera-capture-state", G_CALLBACK(on_camera_capture_state), nullptr);
     if (options_.automation) {
         // A WebDriver session closes its browsing context at its end. Pages
@@ -319,8 +326,7 @@ bool GtkShell::create() {
     if (wc.visible) gtk_widget_show_all(gtk_window);
     if (wc.focused) gtk_widget_grab_focus(GTK_WIDGET(view_));
 
-    const std::string start = cfg.origin + "/" + wc.start_page;
-    webkit_web_view_load_uri(view_, start.c_str());
+    webkit_web_view_load_uri(view_, start_uri().c_str());
     return true;
 }
 
@@ -519,11 +525,40 @@ void GtkShell::on_camera_capture_state(WebKitWebView* view, GParamSpec*, gpointe
 }
 
 void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                         gpointer) {
-    // A kiosk must not sit on a dead page: start the interface again.
-    std::fprintf(stderr, "vestora-kiosk: web process ended (%s); reloading\n",
-                 reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "terminated");
-    webkit_web_view_reload(view);
+                                         gpointer p) {
+    // A kiosk must not sit on a dead page, nor reload a page that keeps
+    // crashing at full speed: the recovery policy decides which.
+    auto* self = static_cast<GtkShell*>(p);
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                           : "was terminated";
+    const CrashRecovery::Decision decision = self->crash_recovery_.on_crash(why);
+    std::fprintf(stderr, "%s\n", decision.log_line.c_str());
+    self->cancel_crash_retry();
+    if (decision.action == CrashRecovery::Action::ReloadNow) {
+        webkit_web_view_reload(view);
+        return;
+    }
+    // Shown in place of the start page, so the window stays on our origin.
+    const std::string page = crash_failure_page(decision.retry_after);
+    webkit_web_view_load_alternate_html(view, page.c_str(), self->start_uri().c_str(), nullptr);
+    self->crash_retry_source_ =
+        g_timeout_add_seconds(static_cast<guint>(decision.retry_after.count()), on_crash_retry, self);
+}
+
+gboolean GtkShell::on_crash_retry(gpointer p) {
+    auto* self = static_cast<GtkShell*>(p);
+    self->crash_retry_source_ = 0;
+    if (self->view_) {
+        self->crash_recovery_.on_retry();
+        webkit_web_view_load_uri(self->view_, self->start_uri().c_str());
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void GtkShell::cancel_crash_retry() {
+    if (crash_retry_source_ != 0) g_source_remove(crash_retry_source_);
+    crash_retry_source_ = 0;
 }
 
 void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer p) {
