@@ -265,7 +265,7 @@ try {
   else console.log(
     `capture-window: detection ${fmt(r.resultsPerSecond, 2)} answers/s over ${r.seconds} s (${r.delegate}), ` +
       `round trip median ${fmt(r.roundTripMs.median, 1)} ms (${fmt(r.roundTripMs.range[0], 1)} to ${fmt(r.roundTripMs.range[1], 1)}), ` +
-      `hand found in ${fmt(r.handFound * 100, 0)} %`,
+      r.handFound === null ? 'hand not reported on the page thread' : `hand found in ${fmt(r.handFound * 100, 0)} %`,
   );
 } catch (e) {
   failed = true;

@@ -210,7 +210,7 @@ say('6. Capture: hand detection, palm to countdown, still photo, entering the ca
   } else missing('Chromium: detection', d);
   const w = captureWindow?.detection;
   if (w && !w.error) {
-    rows.push([`real window: detection answers per second (${w.delegate}, ${w.seconds} s)`, fmt(w.resultsPerSecond, 2), `hand found in ${fmt(w.handFound * 100, 0)} %`, '']);
+    rows.push([`real window: detection answers per second (${w.delegate}, ${w.seconds} s)`, fmt(w.resultsPerSecond, 2), w.handFound === null ? 'on the page thread' : `hand found in ${fmt(w.handFound * 100, 0)} %`, '']);
     rows.push(['real window: DETECT to RESULT round trip, per frame', time(w.roundTripMs.median), span(w.roundTripMs, 1), '']);
   } else missing('real window: detection', w ?? captureWindow);
   const p = capture?.palmToCountdown;
