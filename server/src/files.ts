@@ -79,7 +79,12 @@ export class FileStore {
     }
     const base = new URL(this.baseUrl);
     if (url.origin !== base.origin || !url.pathname.startsWith('/files/')) return undefined;
-    const key = decodeURIComponent(url.pathname.slice('/files/'.length));
+    let key: string;
+    try {
+      key = decodeURIComponent(url.pathname.slice('/files/'.length));
+    } catch {
+      return undefined; // a broken percent-escape names no stored file
+    }
     return FileStore.isKey(key) ? key : undefined;
   }
 

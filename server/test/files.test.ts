@@ -1,4 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { operations } from '../../kiosk/src/backend/documents.ts';
 import { FileStore } from '../src/files.ts';
 import { startTestServer, type TestServer } from './helpers.ts';
 
@@ -41,9 +42,17 @@ describe('stored files', () => {
     ['a path outside /files', '/admin'],
     ['an invalid key', '/files/results/../../x.png'],
     ['not an address', 'not a url'],
+    ['a broken percent-escape', '/files/results/%E0%A4%A.png'],
   ])('does not take %s for one of its files', (_what, address) => {
     const absolute = address.startsWith('/') ? server.url + address : address;
     expect(server.app.files.keyOf(absolute)).toBeUndefined();
+  });
+
+  it('refuses a picture address of ours with a broken percent-escape as bad input', async () => {
+    const address = `${server.url}/files/results/%E0%A4%A.png`;
+    const filter = await server.gql(operations.BeautyFaceFilter.document, { modelImage: address });
+    expect(filter.errors).toBeUndefined();
+    expect(filter.data.beautyFaceFilter).toMatchObject({ success: false, error: { code: 'INVALID_PICTURE' } });
   });
 
   it('refuses invalid keys when storing', () => {

@@ -197,6 +197,7 @@ describe('bad input gets a clear error and stores nothing', () => {
     ['an image that is a number', () => ({ image: 12 }), 400, /^image is required/],
     ['a text that is not a data URL or address', () => ({ image: 'hello' }), 400, /^image address must point to a picture stored on this server/],
     ['a foreign address', () => ({ image: 'http://example.test/face.png' }), 400, /^image address must point to a picture stored on this server/],
+    ['an address of ours with a broken percent-escape', () => ({ image: '/files/personal-color/%E0%A4%A.png' }), 400, /^image address must point to a picture stored on this server/],
     ['a data URL of text', () => ({ image: 'data:text/plain;base64,aGVsbG8=' }), 400, /^image must be a PNG, JPEG or WebP picture, not text\/plain/],
     ['an SVG data URL', () => ({ image: 'data:image/svg+xml;base64,PHN2Zy8+' }), 400, /^image must be a PNG, JPEG or WebP picture/],
     ['a data URL that is not base64', () => ({ image: 'data:image/png,abc' }), 400, /^image data URL must be base64-encoded/],
