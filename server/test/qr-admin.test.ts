@@ -123,7 +123,18 @@ describe('admin pages', () => {
   });
 
   it('follows only admin paths after sign-in', async () => {
-    for (const next of ['https://example.com/', '//example.com/admin', '/graphql']) {
+    const cases: [string, string][] = [
+      ['https://example.com/', '/admin/devices'],
+      ['//example.com/admin', '/admin/devices'],
+      ['/graphql', '/admin/devices'],
+      ['/admin/presets\r\nSet-Cookie: x=1', '/admin/devices'],
+      ['/admin/presets\n', '/admin/devices'],
+      ['/admin/qr-login?id=a b', '/admin/devices'],
+      ['/admin\\example.com', '/admin/devices'],
+      ['/admin/présets', '/admin/devices'],
+      ['/admin/qr-login?id=abc&x=%0A', '/admin/qr-login?id=abc&x=%0A'],
+    ];
+    for (const [next, location] of cases) {
       const form = await fetch(`${server.url}/admin/login`);
       const pre = /vestora_admin_pre=([^;]+)/.exec(form.headers.getSetCookie().join())![1]!;
       const res = await fetch(`${server.url}/admin/login`, {
@@ -132,7 +143,8 @@ describe('admin pages', () => {
         body: new URLSearchParams({ email: DEMO_EMAIL, password: DEMO_PASSWORD, csrf: pre, next }).toString(),
         redirect: 'manual',
       });
-      expect(res.headers.get('location'), next).toBe('/admin/devices');
+      expect(res.status, next).toBe(303);
+      expect(res.headers.get('location'), next).toBe(location);
     }
   });
 

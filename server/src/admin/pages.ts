@@ -48,9 +48,13 @@ function session(app: App, req: http.IncomingMessage): AdminSession | undefined 
   return { account, csrf: row.csrf_token, idHash };
 }
 
-/** Only paths inside the admin pages are followed after sign-in. */
+/**
+ * Only paths inside the admin pages are followed after sign-in, written in
+ * visible ASCII only (no space, control character or backslash), so that the
+ * path can go into a Location header as it is.
+ */
 const safeNext = (next: string | null | undefined): string =>
-  next && /^\/admin(\/[^\\]*)?(\?.*)?$/.test(next) && !next.startsWith('//') ? next : '/admin/devices';
+  next && /^\/admin(\/[!-\[\]-~]*)?(\?[!-~]*)?$/.test(next) ? next : '/admin/devices';
 
 const HEADERS = {
   'Content-Type': 'text/html; charset=utf-8',
