@@ -38,6 +38,15 @@ function originAllowed(origin: string, allowed: string[]): boolean {
   });
 }
 
+/**
+ * Request bodies /graphql takes: JSON and GraphQL's own types. Form and
+ * plain-text bodies are refused, since any web page can send those to this
+ * server without the browser asking first (no preflight).
+ */
+const GRAPHQL_BODY_TYPES = new Set(['application/json', 'application/graphql', 'application/graphql+json']);
+
+const mediaTypeOf = (header: string | undefined): string => (header ?? '').split(';')[0]!.trim().toLowerCase();
+
 function sendJson(res: http.ServerResponse, status: number, body: unknown, headers: Record<string, string> = {}) {
   res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', ...headers });
   res.end(JSON.stringify(body));
@@ -76,6 +85,17 @@ export async function startServer(config: Config): Promise<RunningServer> {
     }
     let body: Buffer | undefined;
     if (req.method === 'POST') {
+      const type = mediaTypeOf(req.headers['content-type']);
+      if (!GRAPHQL_BODY_TYPES.has(type)) {
+        req.resume();
+        sendJson(
+          res,
+          415,
+          { errors: [{ message: `UNSUPPORTED_MEDIA_TYPE: send the request as application/json, not ${type || 'a body without a type'}` }] },
+          { ...cors, Connection: 'close' },
+        );
+        return;
+      }
       try {
         body = await readBody(req, config.bodyLimitBytes);
       } catch (error) {

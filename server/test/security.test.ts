@@ -175,6 +175,27 @@ describe('requests', () => {
     expect((await loginFrom(DEMO_EMAIL, DEMO_PASSWORD)).success).toBe(true);
   });
 
+  it('runs operations sent as JSON only, not bodies any web page can send without asking', async () => {
+    const login = { query: operations.Login.document, variables: { email: DEMO_EMAIL, password: DEMO_PASSWORD } };
+    const params = new URLSearchParams({ query: login.query, variables: JSON.stringify(login.variables) }).toString();
+    const refused: [string, string | undefined, string][] = [
+      ['a form', 'application/x-www-form-urlencoded', params],
+      ['plain text', 'text/plain', JSON.stringify(login)],
+      ['plain text with a charset', 'text/plain;charset=UTF-8', JSON.stringify(login)],
+      ['a multipart form', 'multipart/form-data; boundary=x', `--x\r\nContent-Disposition: form-data; name="operations"\r\n\r\n${JSON.stringify(login)}\r\n--x--\r\n`],
+      ['no type', undefined, JSON.stringify(login)],
+    ];
+    const before = server.app.db.prepare('SELECT COUNT(*) AS n FROM tokens').get() as { n: number };
+    for (const [what, type, body] of refused) {
+      const res = await raw({ body, headers: type ? { 'content-type': type } : { 'content-type': '' } });
+      expect(res.status, what).toBe(415);
+      expect(JSON.parse(res.body).errors[0].message, what).toMatch(/^UNSUPPORTED_MEDIA_TYPE: /);
+    }
+    expect(server.app.db.prepare('SELECT COUNT(*) AS n FROM tokens').get()).toEqual(before);
+    const json = await raw({ body: JSON.stringify(login), headers: { 'content-type': 'application/json; charset=utf-8' } });
+    expect(JSON.parse(json.body).data.login.success).toBe(true);
+  });
+
   it('answers broken requests with an error and no internals', async () => {
     const cases = [
       { what: 'body not JSON', body: '{"query": ' },
