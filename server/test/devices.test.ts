@@ -132,6 +132,20 @@ describe('device codes', () => {
     expect(info.data.getMyInfo.isSuspended).toBe(true);
     const assign = await server.gql(operations.AssignDevicePreset.document, { deviceId, presetId: null }, token);
     expect(assign.errors?.[0]?.message).toBe('ACCOUNT_DISABLED');
+    // Nor does its token read the catalogue or the colour analyses any more.
+    for (const [name, variables] of [
+      ['GetAllClosetPhotos', { offset: 0, limit: 15 }],
+      ['GetClosetPhoto', { search: 'a' }],
+      ['GetClosetPhotoSubcategories', { category: 'TOP' }],
+    ] as const) {
+      const answer = await server.gql(operations[name].document, variables, token);
+      expect(answer.errors?.[0]?.message, name).toBe('ACCOUNT_DISABLED');
+    }
+    const analysis = await fetch(`${server.url}/api/v2/personal-color-styling/analysis/pc_AAAAAAAAAAAAAAAAAAAAAA`, {
+      headers: { Authorization: `Bearer ${token}` },
+    });
+    expect(analysis.status).toBe(403);
+    expect(await analysis.json()).toEqual({ success: false, message: 'ACCOUNT_DISABLED' });
   });
 
   it('refuses a malformed identity with INVALID_INPUT and leaves the stored device as it was', async () => {

@@ -8,7 +8,7 @@
 // of a picture in this server's own storage (FileStore.keyOf; PNG, JPEG, WebP,
 // or SVG, which only the server itself stores). Any other address
 // is refused: the server never fetches pictures from elsewhere.
-import { fail, requireAuth } from '../graphql/auth.ts';
+import { fail, requireActiveAccount } from '../graphql/auth.ts';
 import type { Account } from '../accounts.ts';
 import type { App } from '../app.ts';
 import type { FileStore } from '../files.ts';
@@ -24,11 +24,7 @@ export interface AiContext {
 export { fail };
 
 /** The signed-in, active account of a call that needs the operator's token. */
-export function requireAccount(ctx: AiContext): Account {
-  const { account } = requireAuth(ctx);
-  if (account.isSuspended) throw fail('ACCOUNT_DISABLED');
-  return account;
-}
+export const requireAccount: (ctx: AiContext) => Account = requireActiveAccount;
 
 /** A refusal of bad input, reported in the operation's own `error { code message }`. */
 export class PictureInputError extends Error {

@@ -2,7 +2,7 @@
 // subcategories in use, and the JSON scalar for free-form fields.
 import { GraphQLScalarType, Kind, type ValueNode } from 'graphql';
 import type { App } from '../app.ts';
-import { fail, requireAuth } from '../graphql/auth.ts';
+import { fail, requireActiveAccount } from '../graphql/auth.ts';
 import type { RequestContext } from '../graphql/schema.ts';
 import { GENDERS, OCCASIONS } from './seed.ts';
 import { isCategory, type CatalogueFilter, type CatalogueItem } from './store.ts';
@@ -53,9 +53,6 @@ export const typeDefs = /* GraphQL */ `
 export const PAGE_SIZE = 15;
 export const MAX_PAGE_SIZE = 100;
 const MAX_TEXT = 128;
-
-const requireAccount = (ctx: RequestContext) => requireAuth(ctx).account;
-
 
 /** Category names as the kiosk may send them: ITEM stands for ACCESSORY and MODEL for POSE. */
 const CATEGORY_ALIASES: Record<string, string> = { ITEM: 'ACCESSORY', MODEL: 'POSE' };
@@ -160,7 +157,7 @@ export const resolvers = {
       args: FilterArgs & { offset: number; limit?: number | null },
       ctx: RequestContext,
     ) => {
-      const account = requireAccount(ctx);
+      const account = requireActiveAccount(ctx);
       const limit = args.limit ?? PAGE_SIZE;
       if (!Number.isInteger(args.offset) || args.offset < 0) throw fail('INVALID_INPUT', 'offset must be 0 or more');
       if (limit < 1 || limit > MAX_PAGE_SIZE) throw fail('INVALID_INPUT', `limit must be between 1 and ${MAX_PAGE_SIZE}`);
@@ -174,7 +171,7 @@ export const resolvers = {
       args: FilterArgs & { category: string },
       ctx: RequestContext,
     ) => {
-      const account = requireAccount(ctx);
+      const account = requireActiveAccount(ctx);
       return ctx.app.catalogue.subcategories(filterOf(ctx, account.id, args));
     },
   },

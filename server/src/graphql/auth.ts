@@ -14,6 +14,13 @@ export function bearerToken(header: string | null | undefined): string | null {
   return match ? match[1]! : null;
 }
 
+/** The signed-in, active account of a call that needs the operator's token: a suspended account is refused. */
+export function requireActiveAccount(ctx: { app: App; request: Request }): Account {
+  const { account } = requireAuth(ctx);
+  if (account.isSuspended) throw fail('ACCOUNT_DISABLED');
+  return account;
+}
+
 /** The signed-in account of a call that needs the operator's token. */
 export function requireAuth(ctx: { app: App; request: Request }): { account: Account; tokenId: number } {
   const token = bearerToken(ctx.request.headers.get('authorization'));

@@ -58,6 +58,7 @@ function requireAccount(app: App, req: http.IncomingMessage) {
   if (!token) throw new ApiError(401, 'AUTH_REQUIRED');
   const result = app.accounts.authenticate(token);
   if (result === 'INVALID_TOKEN') throw new ApiError(401, 'INVALID_TOKEN');
+  if (result.account.isSuspended) throw new ApiError(403, 'ACCOUNT_DISABLED');
   return result.account;
 }
 
