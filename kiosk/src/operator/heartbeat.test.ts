@@ -129,6 +129,20 @@ describe('heartbeat', () => {
     expect(localStorage.getItem('kiosk_device_id')).toBe('dev-12');
   });
 
+  it('overlapping heartbeats send one beat and log out once', async () => {
+    let answer!: (value: unknown) => void;
+    heartbeatAnswer = () => new Promise((resolve) => { answer = resolve; });
+    signIn();
+    const beats = [sendHeartbeat(), sendHeartbeat()];
+    await vi.waitFor(() => expect(heartbeatsSent()).toHaveLength(1));
+    answer({ resolveOrRegisterDevice: { success: false, message: 'DEVICE_UNLINKED', device: null } });
+    await vi.waitFor(() => expect(unregistersSent()).toHaveLength(1));
+    await Promise.all(beats);
+    expect(heartbeatsSent()).toHaveLength(1);
+    expect(unregistersSent()).toHaveLength(1);
+    expect(useAuthStore.getState()).toMatchObject({ isLoggedIn: false, token: null });
+  });
+
   it('ignores an unlinked answer that arrives after the sign-in it spoke for was replaced', async () => {
     let answer!: (value: unknown) => void;
     heartbeatAnswer = () => new Promise((resolve) => { answer = resolve; });

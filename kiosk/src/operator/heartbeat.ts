@@ -15,6 +15,7 @@
 import { buildHeartbeatIdentity, collectDeviceIdentity, refreshLocation } from '../backend/deviceIdentity';
 import { sendOperation } from '../backend/transport';
 import { authReady, failureText, useAuthStore } from '../frame/stores/authStore';
+import { oneAtATime } from '../frame/stores/oneAtATime';
 
 export const LOCATION_REFRESH_MS = 600_000;
 export const FIRST_HEARTBEAT_DELAY_MS = 1000;
@@ -29,8 +30,14 @@ export async function refreshPosition(): Promise<void> {
   }
 }
 
-/** One heartbeat; logs the kiosk out when the back end no longer counts the device as linked. */
-export async function sendHeartbeat(): Promise<void> {
+/**
+ * One heartbeat; logs the kiosk out when the back end no longer counts the
+ * device as linked. A heartbeat asked for while one is on its way (the timer
+ * meeting the return online) joins it.
+ */
+export const sendHeartbeat = oneAtATime(heartbeatOnce);
+
+async function heartbeatOnce(): Promise<void> {
   await authReady();
   const { isLoggedIn, token, hwidHash, macHash } = useAuthStore.getState();
   if (!isLoggedIn || !token) return;

@@ -368,6 +368,32 @@ describe('logout', () => {
   });
 });
 
+// ---------------------------------------------------------------- double taps
+
+describe('one request at a time', () => {
+  type Store = Auth['useAuthStore'];
+  it.each([
+    ['logout', 'UnregisterDevice', { data: { unregisterDevice: { success: true, message: null } } }, (s: Store) => s.getState().logout()],
+    ['selectPreset', 'AssignDevicePreset', { data: { assignDevicePreset: deviceAnswer() } }, (s: Store) => s.getState().selectPreset('3', 'Pop-up corner')],
+  ])('%s tapped twice sends one request; a tap after it has ended sends another', async (_name, operation, answer, tap) => {
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    backend({ [operation]: async () => (await held, answer) });
+    const { useAuthStore } = await signedIn();
+
+    const taps = [tap(useAuthStore), tap(useAuthStore)];
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    release();
+    const [first, second] = await Promise.all(taps);
+    expect(second).toEqual(first);
+    expect(sentNames()).toEqual([operation]);
+
+    useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN, device: SIGNED_IN_DEVICE });
+    await tap(useAuthStore);
+    expect(sentNames()).toEqual([operation, operation]);
+  });
+});
+
 // ---------------------------------------------------------------- QR sign-in
 
 describe('QR sign-in', () => {

@@ -19,11 +19,13 @@
 // for the stored record first. A sign-in writes the store in one change at its
 // end, so nothing half-signed-in is ever seen or stored: a token whose device
 // cannot be resolved is dropped. `errorCode` clears itself 3000 ms after it is
-// set (counted again from every set, the same code included). The password is
-// never kept or logged.
+// set (counted again from every set, the same code included). Creating a QR
+// session, choosing a preset and logging out run one at a time: a call while
+// one is on its way joins it. The password is never kept or logged.
 
 import { create } from 'zustand';
 import type { PersistStorage, StorageValue } from 'zustand/middleware';
+import { oneAtATime } from './oneAtATime';
 import { isText, kioskLocalStorage, nullOr, persisted, persistedSubset, recordOf, type NullableChecks } from './persisted';
 import { protectSecret, SECRET_PROTECTION_UNAVAILABLE, unprotectSecret } from './secretBox';
 import { clearDeviceId, collectDeviceIdentity, setDeviceId } from '../../backend/deviceIdentity';
@@ -388,8 +390,6 @@ async function signInWith(token: string): Promise<SignIn> {
 }
 
 function authOperations(put: Put, get: () => AuthStore) {
-  let qrSessionCreation: Promise<string | undefined> | null = null;
-
   async function createQrSessionOnce(): Promise<string | undefined> {
     await authReady();
     const held = get();
@@ -440,11 +440,8 @@ function authOperations(put: Put, get: () => AuthStore) {
       }
     },
 
-    createQrSession(): Promise<string | undefined> {
-      // A second request while one is on its way shares it: one screen entry, one session.
-      qrSessionCreation ??= createQrSessionOnce().finally(() => (qrSessionCreation = null));
-      return qrSessionCreation;
-    },
+    // A second request while one is on its way shares it: one screen entry, one session.
+    createQrSession: oneAtATime(createQrSessionOnce),
 
     async checkQrSessionStatus(): Promise<boolean> {
       await authReady();
@@ -493,7 +490,8 @@ function authOperations(put: Put, get: () => AuthStore) {
       put({ ...NO_QR_SESSION, qrSessionError: null });
     },
 
-    async selectPreset(presetId: string, presetName: string): Promise<boolean> {
+    // A second choice while one is on its way (a double tap) joins it: one request.
+    selectPreset: oneAtATime(async (presetId: string, presetName: string): Promise<boolean> => {
       await authReady();
       const { token, device } = get();
       if (!token || !device) return false;
@@ -520,7 +518,7 @@ function authOperations(put: Put, get: () => AuthStore) {
         put({ isLoading: false, errorCode: text || 'UNKNOWN' });
         return false;
       }
-    },
+    }),
 
     async fetchAvailablePresets(): Promise<void> {
       await authReady();
@@ -534,7 +532,8 @@ function authOperations(put: Put, get: () => AuthStore) {
       }
     },
 
-    async logout(): Promise<void> {
+    // A double tap, or a forced logout meeting the operator's, unregisters once.
+    logout: oneAtATime(async (): Promise<void> => {
       await authReady();
       const { token, device } = get();
       if (token && device) {
@@ -551,7 +550,7 @@ function authOperations(put: Put, get: () => AuthStore) {
         ...NO_QR_SESSION,
         qrSessionError: null,
       });
-    },
+    }),
   };
 }
 
