@@ -18,6 +18,8 @@ export interface Config {
   /** Origins allowed to call /graphql from a browser; a `*` port matches any port. */
   corsOrigins: string[];
   bodyLimitBytes: number;
+  /** GraphQL introspection and field suggestions, for development only (GRAPHQL_INTROSPECTION=1). */
+  graphqlIntrospection: boolean;
   loginMaxAttempts: number;
   loginWindowMs: number;
   adminSessionTtlMs: number;
@@ -76,6 +78,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): Config {
     aiDelayMs: integer(env.AI_DELAY_MS ?? '2500', 'AI_DELAY_MS', 0, 600_000),
     corsOrigins: origins.split(',').map((o) => o.trim()).filter(Boolean),
     bodyLimitBytes: integer(env.BODY_LIMIT_BYTES ?? String(24 * 1024 * 1024), 'BODY_LIMIT_BYTES', 1024, 512 * 1024 * 1024),
+    graphqlIntrospection: ['1', 'true', 'yes'].includes((env.GRAPHQL_INTROSPECTION ?? '').trim().toLowerCase()),
     loginMaxAttempts: integer(env.LOGIN_MAX_ATTEMPTS ?? '5', 'LOGIN_MAX_ATTEMPTS', 1, 1000),
     loginWindowMs: parseDuration(env.LOGIN_WINDOW ?? '15m', 'LOGIN_WINDOW'),
     adminSessionTtlMs: parseDuration(env.ADMIN_SESSION_TTL ?? '12h', 'ADMIN_SESSION_TTL'),

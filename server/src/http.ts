@@ -7,6 +7,7 @@ import { BodyTooLargeError, readBody } from './body.ts';
 import { createApp, type App } from './app.ts';
 import type { Config } from './config.ts';
 import { FileStore } from './files.ts';
+import { requestLimits } from './graphql/limits.ts';
 import { buildSchema, type RequestContext } from './graphql/schema.ts';
 import { API_PREFIX as PERSONAL_COLOR_PREFIX, handlePersonalColor } from './personalColor/routes.ts';
 import { startReleaseHost, type RunningReleaseHost } from './releaseHost.ts';
@@ -63,6 +64,7 @@ export async function startServer(config: Config): Promise<RunningServer> {
     logging: false,
     // Unexpected failures reach the client as "Unexpected error." without details.
     maskedErrors: { isDev: false },
+    plugins: requestLimits(config.graphqlIntrospection),
     context: ({ remoteAddress }) => ({ app, remoteAddress }) as Partial<RequestContext> as RequestContext,
   });
 
