@@ -147,15 +147,21 @@ describe('analysis by id', () => {
 });
 
 describe('save-card-image and the image proxy', () => {
-  it('stores the card as sent and serves it at the address it returns, also through the proxy', async () => {
+  it('stores the card as a picture written anew and serves it at the address it returns, also through the proxy', async () => {
     const made = await analyze({ image: dataUrl(await portrait('#F2C4C0')) });
-    const card = await sharp({ create: { width: 216, height: 300, channels: 3, background: '#FDE7F3' } }).png().toBuffer();
-    const { res, json } = await saveCard({ image: dataUrl(card), analysisId: made.json.analysisId, jobFittingId: null });
+    const picture = await sharp({ create: { width: 216, height: 300, channels: 3, background: '#FDE7F3' } }).png().toBuffer();
+    // Bytes after the picture's end are dropped with the rest of what is not the picture.
+    const sent = Buffer.concat([picture, Buffer.from('<script>alert(1)</script>')]);
+    const { res, json } = await saveCard({ image: dataUrl(sent), analysisId: made.json.analysisId, jobFittingId: null });
     expect(res.status).toBe(200);
     expect(missingReads(json, personalColorEndpoints.saveCardImage.reads)).toEqual([]);
     expect(json.imageUrl.startsWith(`${server.url}/files/personal-color-cards/`)).toBe(true);
     const direct = await fetch(json.imageUrl);
-    expect(Buffer.from(await direct.arrayBuffer()).equals(card)).toBe(true);
+    const card = Buffer.from(await direct.arrayBuffer());
+    expect(card.includes('<script>')).toBe(false);
+    const [stored, original] = await Promise.all([card, picture].map((b) => sharp(b).raw().toBuffer({ resolveWithObject: true })));
+    expect(stored!.info).toMatchObject({ width: 216, height: 300 });
+    expect(stored!.data.equals(original!.data)).toBe(true);
 
     const proxied = await fetch(server.url + proxyImagePath(json.imageUrl), { headers: personalColorHeaders(token, false) });
     expect(proxied.status).toBe(200);
@@ -225,6 +231,8 @@ describe('bad input gets a clear error and stores nothing', () => {
     ['an address instead of a data URL', (id) => ({ image: `${server.url}/files/catalogue/pose-01.svg`, analysisId: id }), 400, /^image must be a PNG data URL/],
     ['a malformed data URL', (id) => ({ image: 'data:image/png;base64,!!', analysisId: id }), 400, /^image data is not valid base64/],
     ['an oversize card', (id) => ({ image: oversize(), analysisId: id }), 413, /^image is larger than 10 MB/],
+    ['a card whose pixels are cut short', async (id) => ({ image: dataUrl(await pngClaiming(10, 10)), analysisId: id }), 400, /^image could not be decoded/],
+    ['a card of more pixels than the bound', async (id) => ({ image: dataUrl(await pngClaiming(4000, 4000)), analysisId: id }), 413, /^image: the picture has more than 3840 × 2160 pixels$/],
   ])('save-card-image with %s', async (_name, makeBody, status, message) => {
     const made = await analyze({ image: dataUrl(await png()) });
     const before = storedFiles('personal-color-cards');

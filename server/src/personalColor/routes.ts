@@ -193,7 +193,16 @@ async function saveCard(app: App, accountId: number, body: Record<string, unknow
   if (meta.width > MAX_CARD_EDGE || meta.height > MAX_CARD_EDGE) {
     throw new ApiError(400, `the card may be at most ${MAX_CARD_EDGE} pixels on each side`);
   }
-  const key = app.files.save('personal-color-cards', 'png', png);
+  // Only the picture is kept: decoded (within the pixel bound) and written anew,
+  // so bytes hidden after it or in its metadata are never stored or served.
+  let clean: Buffer;
+  try {
+    clean = await openPicture(png).png().toBuffer();
+  } catch (error) {
+    if (isTooManyPixels(error)) throw new ApiError(413, `image: ${PICTURE_TOO_LARGE}`);
+    throw new ApiError(400, 'image could not be decoded as a picture');
+  }
+  const key = app.files.save('personal-color-cards', 'png', clean);
   analysesOf(app).setCard(analysis.id, key, jobFittingId);
   return { success: true, imageUrl: app.files.url(key) };
 }
