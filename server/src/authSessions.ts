@@ -11,7 +11,17 @@ export interface AuthSession {
   expiresAt: number;
   approvedAccountId: number | null;
   tokenIssued: boolean;
+  /** Where the request came from, so that the operator can tell their kiosk from a stranger's code. */
+  requester: Requester;
 }
+
+export interface Requester {
+  address: string | null;
+  /** The asking browser's User-Agent, cut to MAX_AGENT characters. */
+  agent: string | null;
+}
+
+const MAX_AGENT = 256;
 
 interface Row {
   id: string;
@@ -21,6 +31,8 @@ interface Row {
   expires_at: number;
   approved_account_id: number | null;
   token_issued_at: number | null;
+  requester_address: string | null;
+  requester_agent: string | null;
 }
 
 /** After approval the kiosk has at least this long to collect its token. */
@@ -40,13 +52,16 @@ export class AuthSessions {
     private readonly ttlMs: number,
   ) {}
 
-  create(now = Date.now()): { session: AuthSession; pollSecret: string } {
+  create(requester: Requester, now = Date.now()): { session: AuthSession; pollSecret: string } {
     this.db.prepare('DELETE FROM auth_sessions WHERE expires_at < ?').run(now - KEEP_MS);
     const id = crypto.randomUUID();
     const pollSecret = randomToken();
     this.db
-      .prepare('INSERT INTO auth_sessions (id, poll_secret_hash, status, created_at, expires_at) VALUES (?, ?, ?, ?, ?)')
-      .run(id, sha256(pollSecret), 'PENDING', now, now + this.ttlMs);
+      .prepare(
+        `INSERT INTO auth_sessions (id, poll_secret_hash, status, created_at, expires_at, requester_address, requester_agent)
+         VALUES (?, ?, ?, ?, ?, ?, ?)`,
+      )
+      .run(id, sha256(pollSecret), 'PENDING', now, now + this.ttlMs, requester.address, requester.agent?.slice(0, MAX_AGENT) ?? null);
     return { session: this.get(id, now)!, pollSecret };
   }
 
@@ -65,6 +80,7 @@ export class AuthSessions {
       expiresAt: row.expires_at,
       approvedAccountId: row.approved_account_id,
       tokenIssued: row.token_issued_at !== null,
+      requester: { address: row.requester_address, agent: row.requester_agent },
     };
   }
 

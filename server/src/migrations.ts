@@ -146,4 +146,12 @@ export const migrations: Migration[] = [
   },
   // Virtual fitting jobs (src/fitting/migration.ts).
   fittingMigration,
+  {
+    version: 11,
+    name: 'QR sign-in: the address and browser of the kiosk that asked',
+    sql: `
+      ALTER TABLE auth_sessions ADD COLUMN requester_address TEXT;
+      ALTER TABLE auth_sessions ADD COLUMN requester_agent TEXT;
+    `,
+  },
 ];

@@ -71,6 +71,21 @@ describe('QR sign-in', () => {
     expect(await poll(id, secret)).toMatchObject({ success: true, token: null, session: { status: 'CONFIRMED' } });
   });
 
+  it('shows the operator the address, browser and time of the kiosk that asks', async () => {
+    const res = await fetch(`${server.url}/graphql`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', 'user-agent': 'Kiosk <b>Shell</b>/2.6.3' },
+      body: JSON.stringify({ query: operations.CreateAuthSession.document }),
+    });
+    const { session } = ((await res.json()) as any).data.createAuthSession;
+    const admin = await adminSignIn(server.url);
+    const { html } = await admin.get(`/admin/qr-login?id=${session.id}`);
+    expect(html).toContain('Asked from <strong>127.0.0.1</strong>');
+    expect(html).toContain('Kiosk &#60;b&#62;Shell&#60;/b&#62;/2.6.3');
+    const asked = server.app.authSessions.get(session.id)!.createdAt;
+    expect(html).toContain(new Date(asked).toISOString());
+  });
+
   it('reports a cancelled session as CANCELLED and lets it be changed no more', async () => {
     const { id, secret } = await create();
     const admin = await adminSignIn(server.url);

@@ -234,7 +234,10 @@ export async function handleAdmin(app: App, req: http.IncomingMessage, res: http
           'Kiosk sign-in',
           `${notice}<div class="card"><p>A kiosk asks to sign in as <strong>${escape(s.account.email)}</strong>.</p>
            <p>Status: <strong>${statusText(qr.status)}</strong></p>
-           <p class="muted">Requested ${escape(new Date(qr.createdAt).toISOString())}, valid until ${escape(new Date(qr.expiresAt).toISOString())}</p>
+           <p>Asked from <strong>${escape(qr.requester.address ?? 'an unknown address')}</strong>
+              at <strong>${escape(new Date(qr.createdAt).toISOString())}</strong></p>
+           <p>Kiosk browser: <span class="muted">${escape(qr.requester.agent ?? 'not given')}</span></p>
+           <p class="muted">Approve only if this is your kiosk, asking now. Valid until ${escape(new Date(qr.expiresAt).toISOString())}</p>
            ${buttons}</div>`,
           s,
         );

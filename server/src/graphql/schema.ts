@@ -260,7 +260,10 @@ export function buildSchema() {
             return { success: false, message: 'TOO_MANY_REQUESTS', pollSecret: null, session: null };
           }
           ctx.app.qrCreateLimiter.fail(key);
-          const { session, pollSecret } = ctx.app.authSessions.create();
+          const { session, pollSecret } = ctx.app.authSessions.create({
+            address: ctx.remoteAddress,
+            agent: ctx.request.headers.get('user-agent'),
+          });
           return { success: true, message: null, pollSecret, session: sessionView(session) };
         },
       },
