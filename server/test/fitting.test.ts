@@ -283,26 +283,35 @@ describe('recent durations', () => {
 });
 
 describe('restart', () => {
-  it('marks a job that was running as FAILED instead of leaving it running', async () => {
+  it('marks jobs that were running or waiting as FAILED, each with what happened, instead of leaving them running', async () => {
     const dataDir = tempDataDir();
     const first = await startTestServer({ dataDir, aiDelayMs: 1500 });
     const own = await signIn(first, 'restart-kiosk');
     const model = dataUrl(await picture(8, 8, '#ffffff'));
-    const submitted = await first.gql(
-      operations.VirtualFittingV5.document,
-      { items: [{ role: 'POSE', url: model }, { role: 'TOP', url: model }], deviceId: own.deviceId },
-      own.token,
-    );
-    const jobCode = submitted.data.virtualFittingV5.resultId;
-    const running = await first.gql(operations.GetJobFittingStatus.document, { jobCode }, own.token);
-    expect(running.data.getJobFittingStatus).toMatchObject({ success: true, status: 'PROCESSING' });
+    const submit = async () =>
+      (
+        await first.gql(
+          operations.VirtualFittingV5.document,
+          { items: [{ role: 'POSE', url: model }, { role: 'TOP', url: model }], deviceId: own.deviceId },
+          own.token,
+        )
+      ).data.virtualFittingV5.resultId as string;
+    const runningCode = await submit();
+    const waitingCode = await submit();
+    const statusOf = async (s: TestServer, jobCode: string) =>
+      (await s.gql(operations.GetJobFittingStatus.document, { jobCode }, own.token)).data.getJobFittingStatus;
+    expect(await statusOf(first, runningCode)).toMatchObject({ success: true, status: 'PROCESSING' });
+    expect(await statusOf(first, waitingCode)).toMatchObject({ success: true, status: 'QUEUED' });
     await first.close();
 
     const second = await startTestServer({ dataDir });
     try {
-      const after = await second.gql(operations.GetJobFittingStatus.document, { jobCode }, own.token);
-      expect(after.data.getJobFittingStatus).toMatchObject({ success: false, status: 'FAILED', resultImageUrl: null });
-      expect(after.data.getJobFittingStatus.error).toMatch(/^INTERRUPTED/);
+      for (const [jobCode, error] of [
+        [runningCode, 'INTERRUPTED: the server restarted while the job was running'],
+        [waitingCode, 'INTERRUPTED: the server restarted before the job started'],
+      ]) {
+        expect(await statusOf(second, jobCode!)).toMatchObject({ success: false, status: 'FAILED', resultImageUrl: null, error });
+      }
     } finally {
       await second.close();
     }

@@ -177,13 +177,12 @@ export class FittingJobs {
   /** Jobs left unfinished by the previous run can no longer finish. */
   private recover(): void {
     const now = Date.now();
-    const changed = this.db
-      .prepare(
-        `UPDATE fitting_jobs SET status = 'FAILED', phase = NULL, finished_at = ?,
-           error = 'INTERRUPTED: the server restarted while the job was running'
-         WHERE status IN ('QUEUED', 'PROCESSING')`,
-      )
-      .run(now).changes;
+    const fail = this.db.prepare(
+      `UPDATE fitting_jobs SET status = 'FAILED', phase = NULL, finished_at = ?, error = ? WHERE status = ?`,
+    );
+    const changed =
+      fail.run(now, 'INTERRUPTED: the server restarted while the job was running', 'PROCESSING').changes +
+      fail.run(now, 'INTERRUPTED: the server restarted before the job started', 'QUEUED').changes;
     if (changed) this.app.config.log(`[fitting] marked ${changed} interrupted job(s) as failed`);
   }
 
