@@ -195,4 +195,47 @@ describe('sendOperation', () => {
     expect(request.body.query).toBe(operations[name].document);
     expect(request.headers.Authorization).toBe(authorization);
   });
+
+  describe('with a time limit', () => {
+    afterEach(() => vi.useRealTimers());
+
+    it('gives up on a request that never answers: cancelled, failing with TimeoutError', async () => {
+      vi.useFakeTimers();
+      const fetchMock = fakeFetch(never);
+      const call = sendOperation('CreateAuthSession', {}, { timeoutMs: 10_000 });
+      const failure = expect(call).rejects.toMatchObject({ name: 'TimeoutError' });
+      await vi.advanceTimersByTimeAsync(9_999);
+      expect(fetchMock.mock.calls[0][1]?.signal?.aborted).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      await failure;
+      expect(fetchMock.mock.calls[0][1]?.signal?.aborted).toBe(true);
+    });
+
+    it('gives up even where the engine does not cancel the request', async () => {
+      vi.useFakeTimers();
+      vi.stubGlobal('fetch', vi.fn(never));
+      const call = sendOperation('GetMyInfo', {}, { token: 'tok', timeoutMs: 500 });
+      const failure = expect(call).rejects.toMatchObject({ name: 'TimeoutError' });
+      await vi.advanceTimersByTimeAsync(500);
+      await failure;
+    });
+
+    it.each([
+      ['an answer in time', () => jsonResponse({ data: { getMyInfo: null } }), { resolves: { getMyInfo: null } }],
+      ['a failure in time', () => jsonResponse({ errors: [{ message: 'INVALID_TOKEN' }] }), { rejects: 'INVALID_TOKEN' }],
+    ])('passes %s through unchanged', async (_case, respond, outcome) => {
+      fakeFetch(respond);
+      const call = sendOperation('GetMyInfo', {}, { token: 'tok', timeoutMs: 10_000 });
+      if ('resolves' in outcome) await expect(call).resolves.toEqual(outcome.resolves);
+      else await expect(call).rejects.toThrow(outcome.rejects);
+    });
+
+    it('still fails with AbortError when the caller cancels first', async () => {
+      fakeFetch(never);
+      const controller = new AbortController();
+      const call = sendOperation('GetMyInfo', {}, { token: 'tok', signal: controller.signal, timeoutMs: 10_000 });
+      controller.abort();
+      await expect(call).rejects.toMatchObject({ name: 'AbortError' });
+    });
+  });
 });

@@ -1,6 +1,7 @@
 // GraphQL transport to the back end: one endpoint, one request shape, one way
-// of turning an answer into data or a failure. Stateless: no time-out, no
-// retry, no cache; callers that poll or retry do so themselves.
+// of turning an answer into data or a failure. Stateless: no retry, no cache,
+// and no time-out unless the caller gives one; callers that poll or retry do
+// so themselves.
 //
 // Failures are texts (the Error's message): the status text, the no-data
 // text, the back end's first error message, or the web engine's own network,
@@ -53,6 +54,10 @@ export function graphqlHeaders(token?: string | null): Record<string, string> {
 
 function abortFailure(): DOMException {
   return new DOMException('The operation was aborted.', 'AbortError');
+}
+
+function timeoutFailure(): DOMException {
+  return new DOMException('The operation timed out.', 'TimeoutError');
 }
 
 export function isAbortError(error: unknown): boolean {
@@ -118,6 +123,33 @@ export interface OperationOptions {
   token?: string | null;
   /** Cancels the request; the call then fails with "AbortError". */
   signal?: AbortSignal;
+  /** Gives up after this many milliseconds: the request is cancelled and the call fails with "TimeoutError". */
+  timeoutMs?: number;
+}
+
+/** `call` with the signal it should send with; bounded to `timeoutMs` when given. */
+function bounded<T>(
+  timeoutMs: number | undefined,
+  signal: AbortSignal | undefined,
+  call: (signal: AbortSignal | undefined) => Promise<T>,
+): Promise<T> {
+  if (timeoutMs === undefined) return call(signal);
+  const controller = new AbortController();
+  const forward = () => controller.abort();
+  if (signal?.aborted) controller.abort();
+  else signal?.addEventListener('abort', forward, { once: true });
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  // The failure comes from the timer itself, so a request the engine does not cancel cannot hold the caller.
+  const expiry = new Promise<never>((_resolve, reject) => {
+    timer = setTimeout(() => {
+      reject(timeoutFailure());
+      controller.abort();
+    }, timeoutMs);
+  });
+  return Promise.race([call(controller.signal), expiry]).finally(() => {
+    clearTimeout(timer);
+    signal?.removeEventListener('abort', forward);
+  });
 }
 
 /**
@@ -133,11 +165,7 @@ export function sendOperation<N extends OperationName>(
   const operation = operations[name];
   if (operation.needsToken && !options.token) return Promise.reject(new Error(AUTH_REQUIRED));
   const token = operation.needsToken ? options.token : undefined;
-  return send<OperationResults[N]>(
-    operation.kind,
-    operation.document,
-    variables as unknown as GraphQLVariables,
-    token,
-    options.signal,
+  return bounded(options.timeoutMs, options.signal, (signal) =>
+    send<OperationResults[N]>(operation.kind, operation.document, variables as unknown as GraphQLVariables, token, signal),
   );
 }

@@ -20,7 +20,7 @@ vi.mock('../backend/deviceIdentity', async (importOriginal) => ({
   refreshLocation: mocks.refresh,
 }));
 
-import { authReady, useAuthStore } from '../frame/stores/authStore';
+import { AUTH_CALL_TIMEOUT_MS, authReady, useAuthStore } from '../frame/stores/authStore';
 import { sendHeartbeat, startOperatorServices } from './heartbeat';
 
 const TOKEN = 'eyJhbGciOiJIUzI1NiJ9.operator-token.c2ln';
@@ -78,7 +78,7 @@ describe('heartbeat', () => {
     expect(mocks.build).toHaveBeenCalledWith(HASHES);
     expect(mocks.collect).not.toHaveBeenCalled();
     expect(heartbeatsSent()).toEqual([
-      ['ResolveOrRegisterDevice', { input: { ...HEARTBEAT_IDENTITY, isHeartbeat: true } }, { token: TOKEN }],
+      ['ResolveOrRegisterDevice', { input: { ...HEARTBEAT_IDENTITY, isHeartbeat: true } }, { token: TOKEN, timeoutMs: AUTH_CALL_TIMEOUT_MS }],
     ]);
   });
 
@@ -109,7 +109,7 @@ describe('heartbeat', () => {
     signIn();
     await sendHeartbeat();
     expect(logged()).toContain(UNLINK_WARNING);
-    expect(unregistersSent()).toEqual([['UnregisterDevice', { deviceId: 'dev-12' }, { token: TOKEN }]]);
+    expect(unregistersSent()).toEqual([['UnregisterDevice', { deviceId: 'dev-12' }, { token: TOKEN, timeoutMs: AUTH_CALL_TIMEOUT_MS }]]);
     expect(useAuthStore.getState()).toMatchObject({ isLoggedIn: false, token: null, device: null, user: null, hwidHash: null });
     expect(localStorage.getItem('kiosk_device_id')).toBeNull();
   });

@@ -7,14 +7,14 @@
 //   end this kiosk is alive; when the back end no longer knows the device as
 //   linked to the account (released on the administration site, account
 //   suspended) the kiosk is logged out. A heartbeat that fails (no network, a
-//   rejected token) changes nothing.
+//   rejected token, no answer within `AUTH_CALL_TIMEOUT_MS`) changes nothing.
 //
 // The frame starts them once with `startOperatorServices`; the function it
 // returns stops every timer and listener (the frame never needs it; tests do).
 
 import { buildHeartbeatIdentity, collectDeviceIdentity, refreshLocation } from '../backend/deviceIdentity';
 import { sendOperation } from '../backend/transport';
-import { authReady, failureText, useAuthStore } from '../frame/stores/authStore';
+import { AUTH_CALL_TIMEOUT_MS, authReady, failureText, useAuthStore } from '../frame/stores/authStore';
 import { oneAtATime } from '../frame/stores/oneAtATime';
 
 export const LOCATION_REFRESH_MS = 600_000;
@@ -47,7 +47,7 @@ async function heartbeatOnce(): Promise<void> {
     const { resolveOrRegisterDevice: answer } = await sendOperation(
       'ResolveOrRegisterDevice',
       { input: { ...identity, isHeartbeat: true } },
-      { token },
+      { token, timeoutMs: AUTH_CALL_TIMEOUT_MS },
     );
     if (answer?.success && answer.message !== 'DEVICE_UNLINKED') return;
     // The sign-in this heartbeat spoke for has already ended (or been replaced).

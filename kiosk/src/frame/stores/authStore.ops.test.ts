@@ -353,6 +353,7 @@ describe('logout', () => {
     expect(sent).toEqual([{ name: 'UnregisterDevice', variables: { deviceId: 'dev-12' }, authorization: `Bearer ${TOKEN}` }]);
     expect(useAuthStore.getState()).toMatchObject(SIGNED_OUT);
     expect(localStorage.getItem('kiosk_device_id')).toBeNull();
+    await new Promise((resolve) => setTimeout(resolve, 0)); // the unregistering ends after the logout
     expect(logged().some((line) => line.startsWith('[Auth] Failed to unregister device on server during logout:'))).toBe(logsFailure);
     await authSaved();
     expect(JSON.parse(storedText()).state).toMatchObject({ isLoggedIn: false, token: null, qrSessionSecret: null, device: null });
@@ -365,6 +366,62 @@ describe('logout', () => {
     expect(sent).toEqual([]);
     expect(useAuthStore.getState()).toMatchObject(SIGNED_OUT);
     expect(localStorage.getItem('kiosk_device_id')).toBeNull();
+  });
+});
+
+// ---------------------------------------------------------------- a back end that never answers
+
+describe('a back end that never answers', () => {
+  const hang = () => new Promise<never>(() => {});
+  const afterTheLimit = async () => {
+    const { AUTH_CALL_TIMEOUT_MS } = await import('./authStore');
+    await vi.advanceTimersByTimeAsync(AUTH_CALL_TIMEOUT_MS);
+  };
+
+  it('logout forgets the sign-in at once, and gives the unregistering up after the time limit', async () => {
+    backend({ UnregisterDevice: hang });
+    const { useAuthStore } = await signedIn();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    await useAuthStore.getState().logout();
+    expect(sentNames()).toEqual(['UnregisterDevice']);
+    expect(useAuthStore.getState()).toMatchObject({ isLoggedIn: false, token: null, device: null });
+    expect(localStorage.getItem('kiosk_device_id')).toBeNull();
+    const gaveUp = () => logged().some((line) => line.startsWith('[Auth] Failed to unregister device on server during logout:'));
+    expect(gaveUp()).toBe(false);
+    await afterTheLimit();
+    expect(gaveUp()).toBe(true);
+  });
+
+  it('a sign-in right after a logout waits for the unregistering, so it cannot unlink the new sign-in', async () => {
+    let unregistered!: (answer: unknown) => void;
+    backend({
+      UnregisterDevice: () => new Promise((resolve) => (unregistered = resolve)),
+      Login: LOGIN_OK, GetMyInfo: myInfo(), ResolveOrRegisterDevice: RESOLVED_OK,
+    });
+    const { useAuthStore } = await signedIn();
+    await useAuthStore.getState().logout();
+    expect(sentNames()).toEqual(['UnregisterDevice']);
+    const login = useAuthStore.getState().login('owner@store.test', PASSWORD);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(sentNames()).toEqual(['UnregisterDevice']);
+    unregistered({ data: { unregisterDevice: { success: true, message: null } } });
+    await expect(login).resolves.toBe(true);
+    expect(sentNames()).toEqual(['UnregisterDevice', 'Login', 'GetMyInfo', 'ResolveOrRegisterDevice']);
+  });
+
+  it.each([
+    ['Login', (s: Auth['useAuthStore']) => s.getState().login('owner@store.test', PASSWORD), false, { errorCode: expect.any(String) }],
+    ['CreateAuthSession', (s: Auth['useAuthStore']) => s.getState().createQrSession(), undefined, { qrSessionError: expect.any(String) }],
+  ])('%s that hangs is given up: loading ends with an error', async (operation, start, result, error) => {
+    backend({ [operation]: hang });
+    const { useAuthStore } = await loadAuth();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const call = start(useAuthStore);
+    await vi.waitFor(() => expect(sentNames()).toEqual([operation]));
+    expect(useAuthStore.getState().isLoading).toBe(true);
+    await afterTheLimit();
+    await expect(call).resolves.toBe(result);
+    expect(useAuthStore.getState()).toMatchObject({ isLoading: false, isLoggedIn: false, ...error });
   });
 });
 

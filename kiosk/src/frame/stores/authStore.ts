@@ -6,12 +6,13 @@
 // Sealing is asynchronous, so loading is too: wait for `authReady()` before
 // reading the sign-in at start. Writes run one after another and each writes
 // the newest record, so an earlier write finishing late never replaces a later
-// one. A record from an older build with clear-text secrets is read as is and
-// written sealed right after loading. A kiosk without a usable token is signed
-// out: a sealed token that cannot be opened at start loads a signed-out record
-// (the operator signs in again; the QR session is kept), and a token that
-// cannot be sealed is kept in memory only while the stored record says signed
-// out.
+// one. Every call to the back end is bounded (`AUTH_CALL_TIMEOUT_MS`): one that
+// hangs fails like an unreachable back end. A record from an older build with
+// clear-text secrets is read as is and written sealed right after loading. A
+// kiosk without a usable token is signed out: a sealed token that cannot be
+// opened at start loads a signed-out record (the operator signs in again; the
+// QR session is kept), and a token that cannot be sealed is kept in memory only
+// while the stored record says signed out.
 //
 // Operations: sign-in with e-mail and password or by QR code from a phone
 // (each resolving this kiosk's device record with the new token), the
@@ -21,7 +22,9 @@
 // cannot be resolved is dropped. `errorCode` clears itself 3000 ms after it is
 // set (counted again from every set, the same code included). Creating a QR
 // session, choosing a preset and logging out run one at a time: a call while
-// one is on its way joins it. The password is never kept or logged.
+// one is on its way joins it. Logout forgets the sign-in at once and
+// unregisters the device afterwards, whatever the back end does; a sign-in
+// waits for that to end. The password is never kept or logged.
 
 import { create } from 'zustand';
 import type { PersistStorage, StorageValue } from 'zustand/middleware';
@@ -92,13 +95,16 @@ export interface AuthStore extends AuthState {
   selectPreset(presetId: string, presetName: string): Promise<boolean>;
   /** Reloads the account's presets into `availablePresets`; a failure changes nothing. */
   fetchAvailablePresets(): Promise<void>;
-  /** Unregisters the device (a failure is ignored) and forgets the sign-in. */
+  /** Forgets the sign-in; the device is then unregistered in the background (bounded; a failure is ignored). */
   logout(): Promise<void>;
   setErrorCode(code: string | null): void;
   setIsLoading(isLoading: boolean): void;
 }
 
 export const AUTH_STORAGE_KEY = 'auth-storage';
+
+/** How long a call to the back end for the sign-in may take before it is given up (a failure like no network). */
+export const AUTH_CALL_TIMEOUT_MS = 10_000;
 
 /** How long an error code stays before it clears itself. */
 export const ERROR_CODE_CLEAR_MS = 3000;
@@ -337,7 +343,7 @@ function toDevice(answer: Device, fallback: Partial<AuthDevice> = {}): AuthDevic
 }
 
 async function fetchMyInfo(token: string): Promise<MyInfo> {
-  const { getMyInfo } = await sendOperation('GetMyInfo', {}, { token });
+  const { getMyInfo } = await sendOperation('GetMyInfo', {}, { token, timeoutMs: AUTH_CALL_TIMEOUT_MS });
   if (!getMyInfo) throw new Error('User profile not found');
   return getMyInfo;
 }
@@ -351,7 +357,10 @@ interface DeviceResolution {
 /** Finds or registers this kiosk under the account of `token`, with a freshly collected identity. */
 async function resolveDevice(token: string): Promise<DeviceResolution> {
   const identity = await collectDeviceIdentity();
-  const { resolveOrRegisterDevice } = await sendOperation('ResolveOrRegisterDevice', { input: identity }, { token });
+  const { resolveOrRegisterDevice } = await sendOperation('ResolveOrRegisterDevice', { input: identity }, {
+    token,
+    timeoutMs: AUTH_CALL_TIMEOUT_MS,
+  });
   return { answer: resolveOrRegisterDevice, hwidHash: identity.hwidHash, macHash: identity.macHash };
 }
 
@@ -390,6 +399,32 @@ async function signInWith(token: string): Promise<SignIn> {
 }
 
 function authOperations(put: Put, get: () => AuthStore) {
+  // The unregistering of the devices signed out from; a sign-in waits for it to
+  // end, so a late unregistering cannot unlink the device it has just resolved.
+  let unregistering: Promise<void> = Promise.resolve();
+
+  async function unregister(token: string, deviceId: string): Promise<void> {
+    try {
+      await sendOperation('UnregisterDevice', { deviceId }, { token, timeoutMs: AUTH_CALL_TIMEOUT_MS });
+    } catch (error) {
+      console.warn('[Auth] Failed to unregister device on server during logout:', failureText(error));
+    }
+  }
+
+  /** Forgets the sign-in at once; the device is unregistered with the old token afterwards. */
+  async function logoutOnce(): Promise<void> {
+    await authReady();
+    const { token, device } = get();
+    clearDeviceId();
+    put({
+      ...SIGNED_OUT,
+      availablePresets: null,
+      ...NO_QR_SESSION,
+      qrSessionError: null,
+    });
+    if (token && device) unregistering = Promise.all([unregistering, unregister(token, device.deviceId)]).then(() => {});
+  }
+
   async function createQrSessionOnce(): Promise<string | undefined> {
     await authReady();
     const held = get();
@@ -398,7 +433,7 @@ function authOperations(put: Put, get: () => AuthStore) {
     }
     put({ isLoading: true, qrSessionError: null, ...NO_QR_SESSION });
     try {
-      const { createAuthSession: created } = await sendOperation('CreateAuthSession', {});
+      const { createAuthSession: created } = await sendOperation('CreateAuthSession', {}, { timeoutMs: AUTH_CALL_TIMEOUT_MS });
       if (!created?.success || !created.session) {
         put({ isLoading: false, qrSessionError: created?.message || 'QR_INIT_FAILED' });
         return undefined;
@@ -421,8 +456,9 @@ function authOperations(put: Put, get: () => AuthStore) {
     async login(email: string, password: string): Promise<boolean> {
       await authReady();
       put({ isLoading: true, errorCode: null, availablePresets: null });
+      await unregistering;
       try {
-        const { login } = await sendOperation('Login', { email, password });
+        const { login } = await sendOperation('Login', { email, password }, { timeoutMs: AUTH_CALL_TIMEOUT_MS });
         if (!login?.success || !login.token) throw new Error(login?.message || 'Login failed');
         const outcome = await signInWith(login.token);
         if (outcome.ok) {
@@ -451,7 +487,7 @@ function authOperations(put: Put, get: () => AuthStore) {
         const { getAuthSessionStatus: polled } = await sendOperation('GetAuthSessionStatus', {
           id,
           pollSecret: qrSessionSecret ?? null,
-        });
+        }, { timeoutMs: AUTH_CALL_TIMEOUT_MS });
         // An answer about a session no longer held (replaced or forgotten meanwhile) is ignored.
         if (!polled?.success || !polled.session || get().qrSessionId !== id) return false;
         const status = polled.session.status;
@@ -459,6 +495,7 @@ function authOperations(put: Put, get: () => AuthStore) {
         if (status === 'CONFIRMED' && polled.token) {
           let outcome: SignIn;
           try {
+            await unregistering;
             outcome = await signInWith(polled.token);
           } catch (error) {
             // The back end hands a session's token out once: a sign-in that fails on the way
@@ -500,7 +537,7 @@ function authOperations(put: Put, get: () => AuthStore) {
         const { assignDevicePreset } = await sendOperation(
           'AssignDevicePreset',
           { deviceId: device.deviceId, presetId },
-          { token },
+          { token, timeoutMs: AUTH_CALL_TIMEOUT_MS },
         );
         // Signed out (or in again) meanwhile: the answer is about a sign-in that is gone.
         if (get().token !== token) {
@@ -533,24 +570,7 @@ function authOperations(put: Put, get: () => AuthStore) {
     },
 
     // A double tap, or a forced logout meeting the operator's, unregisters once.
-    logout: oneAtATime(async (): Promise<void> => {
-      await authReady();
-      const { token, device } = get();
-      if (token && device) {
-        try {
-          await sendOperation('UnregisterDevice', { deviceId: device.deviceId }, { token });
-        } catch (error) {
-          console.warn('[Auth] Failed to unregister device on server during logout:', failureText(error));
-        }
-      }
-      clearDeviceId();
-      put({
-        ...SIGNED_OUT,
-        availablePresets: null,
-        ...NO_QR_SESSION,
-        qrSessionError: null,
-      });
-    }),
+    logout: oneAtATime(logoutOnce),
   };
 }
 

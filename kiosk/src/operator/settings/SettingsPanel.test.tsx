@@ -6,7 +6,7 @@ import { memoryLocation } from 'wouter/memory-location';
 import { getGlobalCameraStream, releaseGlobalCameraStream, setCameraMedia, useCameraSettings } from '../../capture/camera';
 import { fakeMedia, liveStreams, type FakeMedia } from '../../capture/camera/fakeCamera';
 import { useSoundStore } from '../../frame/sound/soundStore';
-import { authSaved, useAuthStore, type AuthState } from '../../frame/stores/authStore';
+import { AUTH_CALL_TIMEOUT_MS, authSaved, useAuthStore, type AuthState } from '../../frame/stores/authStore';
 import { useLanguageStore } from '../../frame/stores/languageStore';
 import { DEFAULT_SETTINGS, useSettingsStore, type KioskSettings } from '../../frame/stores/settingsStore';
 import { useGateAttempts } from './operatorGate';
@@ -384,7 +384,7 @@ describe('password gate', () => {
     await openPanel();
     typePassword(PASSWORD);
     await act(async () => fireEvent.click(byId('gate-confirm')));
-    expect(backend.send).toHaveBeenCalledWith('Login', { email: EMAIL, password: PASSWORD });
+    expect(backend.send).toHaveBeenCalledWith('Login', { email: EMAIL, password: PASSWORD }, { timeoutMs: AUTH_CALL_TIMEOUT_MS });
     expect(byId('options-card')).toBeTruthy();
     expect(byId('account-card')).toBeTruthy();
     expect(useAuthStore.getState()).toMatchObject(SIGNED_IN);

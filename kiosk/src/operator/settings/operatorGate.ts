@@ -10,7 +10,7 @@
 
 import { create } from 'zustand';
 import { sendOperation } from '../../backend/transport';
-import { failureText } from '../../frame/stores/authStore';
+import { AUTH_CALL_TIMEOUT_MS, failureText } from '../../frame/stores/authStore';
 
 /** Wait before the next try after 1, 2, 3, … consecutive wrong answers; the last entry repeats. */
 export const GATE_BACKOFF_MS = [0, 0, 2000, 5000, 15000, 30000] as const;
@@ -38,7 +38,7 @@ export type PasswordCheck =
 export async function verifyOperatorPassword(email: string, password: string): Promise<PasswordCheck> {
   let answer;
   try {
-    ({ login: answer } = await sendOperation('Login', { email, password }));
+    ({ login: answer } = await sendOperation('Login', { email, password }, { timeoutMs: AUTH_CALL_TIMEOUT_MS }));
   } catch (error) {
     // Unreachable or failing back end: no answer about the password, so no wait either.
     console.warn('[Settings] The operator check could not reach the back end');
