@@ -105,22 +105,52 @@ export function aiDelay(app: App): Promise<void> {
   return ms > 0 ? new Promise((resolve) => setTimeout(resolve, ms)) : Promise.resolve();
 }
 
-/** Runs at most `limit` tasks at once; the others wait their turn in order. */
+/**
+ * Runs at most `limit` tasks at once; the others wait. Waiting tasks are
+ * taken in turn from each caller (by `caller`, in the order callers first
+ * waited) and in order within a caller, so that many tasks from one caller
+ * do not make another wait behind all of them.
+ */
 export class Gate {
   private running = 0;
-  private readonly waiting: (() => void)[] = [];
+  /** Waiting tasks per caller; a Map keeps the callers' turn order. */
+  private readonly waiting = new Map<string, (() => void)[]>();
   constructor(private readonly limit: number) {}
 
-  async run<T>(task: () => Promise<T>): Promise<T> {
+  async run<T>(task: () => Promise<T>, caller = ''): Promise<T> {
     // A finishing task hands its slot straight to the next waiter.
-    if (this.running >= this.limit) await new Promise<void>((resolve) => this.waiting.push(resolve));
-    else this.running++;
+    if (this.running >= this.limit) {
+      await new Promise<void>((resolve) => {
+        const queue = this.waiting.get(caller);
+        if (queue) queue.push(resolve);
+        else this.waiting.set(caller, [resolve]);
+      });
+    } else {
+      this.running++;
+    }
     try {
       return await task();
     } finally {
-      const next = this.waiting.shift();
+      const next = this.nextWaiter();
       if (next) next();
       else this.running--;
     }
   }
+
+  /** The first waiter of the caller whose turn it is; that caller then goes to the back. */
+  private nextWaiter(): (() => void) | undefined {
+    const first = this.waiting.entries().next();
+    if (first.done) return undefined;
+    const [caller, queue] = first.value;
+    const next = queue.shift();
+    this.waiting.delete(caller);
+    if (queue.length) this.waiting.set(caller, queue);
+    return next;
+  }
 }
+
+/**
+ * Heavy picture work (the face filter, style pictures, colour analysis): at
+ * most two at once, callers served in turn.
+ */
+export const pictureWork = new Gate(2);

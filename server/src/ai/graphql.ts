@@ -11,7 +11,7 @@ import { GraphQLScalarType, Kind } from 'graphql';
 import type { App } from '../app.ts';
 import { AttemptLimiter } from '../security.ts';
 import { isTooManyPixels, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
-import { aiDelay, fail, loadPicture, PictureInputError, requireAccount, type AiContext } from './common.ts';
+import { aiDelay, fail, loadPicture, PictureInputError, pictureWork, requireAccount, type AiContext } from './common.ts';
 import { smoothPicture } from './faceFilter.ts';
 import { MAX_HEIGHT_CM, measureBody, MIN_HEIGHT_CM } from './measure.ts';
 import { aspectOf, chooseLook, styleVariant } from './style.ts';
@@ -232,7 +232,10 @@ export const resolvers = {
         const model = args.modelImage ? loadPicture(ctx.app.files, args.modelImage, 'modelImage') : null;
         const look = chooseLook(args.layout, args.sessionId);
         const made = await decoding('garmentImage or modelImage', () =>
-          styleVariant({ model: model ?? garment, garment: model ? garment : null, look, aspect: aspectOf(args.aspectRatio) }),
+          pictureWork.run(
+            () => styleVariant({ model: model ?? garment, garment: model ? garment : null, look, aspect: aspectOf(args.aspectRatio) }),
+            `account ${account.id}`,
+          ),
         );
         await aiDelay(ctx.app);
         const key = ctx.app.files.save('style', 'jpg', made.picture);
@@ -296,7 +299,7 @@ export const resolvers = {
       limiter.fail(caller);
       try {
         const picture = loadPicture(ctx.app.files, args.modelImage, 'modelImage');
-        const made = await decoding('modelImage', () => smoothPicture(picture));
+        const made = await decoding('modelImage', () => pictureWork.run(() => smoothPicture(picture), `address ${caller}`));
         await aiDelay(ctx.app);
         const key = ctx.app.files.save('face-filter', 'jpg', made.picture);
         return {

@@ -10,6 +10,7 @@ import sharp from 'sharp';
 import type { App } from '../app.ts';
 import { bearerToken } from '../graphql/auth.ts';
 import { BodyTooLargeError, readBody } from '../body.ts';
+import { pictureWork } from '../ai/common.ts';
 import { FileStore } from '../files.ts';
 import { isTooManyPixels, openPicture, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
 import { analysePicture, NoSkinError } from './analysis.ts';
@@ -133,7 +134,7 @@ async function analyze(app: App, accountId: number, body: Record<string, unknown
   }
   let result;
   try {
-    result = await analysePicture(picture);
+    result = await pictureWork.run(() => analysePicture(picture), `account ${accountId}`);
   } catch (error) {
     if (error instanceof NoSkinError) throw new ApiError(422, error.message);
     if (isTooManyPixels(error)) throw new ApiError(413, `image: ${PICTURE_TOO_LARGE}`);
