@@ -10,7 +10,8 @@
 //     on the first start and printed once; only its hash is stored>
 //   ADMIN_SITE_URL=http://127.0.0.1:4000/admin   (the kiosk's QR codes point here)
 //   TOKEN_TTL=30d (sliding)  QR_SESSION_TTL=5m  ADMIN_SESSION_TTL=12h
-//   LOGIN_MAX_ATTEMPTS=5 per LOGIN_WINDOW=15m (per account and address)
+//   LOGIN_MAX_ATTEMPTS=5 per LOGIN_WINDOW=15m (per account and address; 4x that per address)
+//   GRAPHQL_INTROSPECTION=<unset> (1: schema introspection and field suggestions, for development)
 //   BODY_LIMIT_BYTES=25165824 (a request carries photos as data URLs; each picture is checked again)  AI_DELAY_MS=2500 (each AI stand-in pauses this long, like a real service; 0 in tests)
 //   CORS_ORIGINS=vestora://app,http://127.0.0.1:*,http://localhost:*
 //   Release host for the kiosk's updater, HTTPS only, off unless RELEASES_HTTPS_PORT
