@@ -94,7 +94,8 @@ export interface AuthStore extends AuthState {
   /** Links a preset to this kiosk's device; true on success. */
   selectPreset(presetId: string, presetName: string): Promise<boolean>;
   /** Reloads the account's presets into `availablePresets`; a failure changes nothing. */
-  fetchAvailablePresets(): Promise<void>;
+  /** Reloads the account's presets; fulfilled with false when they could not be loaded. */
+  fetchAvailablePresets(): Promise<boolean>;
   /** Forgets the sign-in; the device is then unregistered in the background (bounded; a failure is ignored). */
   logout(): Promise<void>;
   setErrorCode(code: string | null): void;
@@ -557,15 +558,17 @@ function authOperations(put: Put, get: () => AuthStore) {
       }
     }),
 
-    async fetchAvailablePresets(): Promise<void> {
+    async fetchAvailablePresets(): Promise<boolean> {
       await authReady();
       const { token } = get();
-      if (!token) return;
+      if (!token) return false;
       try {
         const info = await fetchMyInfo(token);
         if (get().token === token) put({ availablePresets: toPresets(info.presets) });
+        return true;
       } catch (error) {
         console.warn('[Auth] Failed to refresh presets:', failureText(error));
+        return false;
       }
     },
 

@@ -46,7 +46,7 @@ function stubStore(state: Partial<AuthState> = {}) {
     checkQrSessionStatus: vi.fn(async () => false),
     cancelQrSession: vi.fn(async () => {}),
     selectPreset: vi.fn(async () => true),
-    fetchAvailablePresets: vi.fn(async () => {}),
+    fetchAvailablePresets: vi.fn(async () => true),
     logout: vi.fn(async () => {}),
   } satisfies Omit<AuthStore, keyof AuthState>;
   useAuthStore.setState({ ...SIGNED_OUT, ...state, ...ops } as AuthStore, true);
@@ -91,6 +91,18 @@ describe('LoginScreen views', () => {
     expect(ops.fetchAvailablePresets).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole('tab')).toBeNull();
     expect(screen.queryByTestId('preset-picker')).toBeNull();
+  });
+
+  it('is no dead end when the presets cannot be loaded: retry, or sign out', async () => {
+    const ops = stubStore({ token: 't', device: DEVICE, isLoggedIn: true });
+    ops.fetchAvailablePresets.mockResolvedValue(false);
+    await renderLogin();
+    expect(screen.getByTestId('login-presets-failed').textContent).toContain('Server connection failed.');
+    await act(async () => fireEvent.click(screen.getByTestId('login-presets-retry')));
+    expect(ops.fetchAvailablePresets).toHaveBeenCalledTimes(2);
+    expect(screen.getByTestId('login-presets-failed')).toBeTruthy();
+    fireEvent.click(screen.getByTestId('login-presets-sign-out'));
+    expect(ops.logout).toHaveBeenCalledTimes(1);
   });
 
   it('offers the presets when the device has none, choosing one and going back through the store', async () => {

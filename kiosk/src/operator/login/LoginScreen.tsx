@@ -1,6 +1,8 @@
 // The operator login screen "/login". What it shows follows the auth store:
 // - not signed in: the sign-in card (credentials or QR code);
-// - signed in with the presets not loaded yet: the bare backdrop while they load;
+// - signed in with the presets not loaded yet: the bare backdrop while they load,
+//   and when they cannot be loaded, the failure with a retry and a sign-out, so
+//   that the screen is never a dead end;
 // - signed in, the device without a preset and presets to choose from: the
 //   preset picker (back signs out again);
 // - signed in otherwise: straight on to the standby screen, replacing this one.
@@ -128,6 +130,27 @@ function SignInCard({ keyboardHost }: { keyboardHost: HTMLElement | null }) {
   );
 }
 
+/** The account's presets could not be loaded: try again, or sign out and start over. */
+function PresetsUnavailable({ onRetry, onSignOut }: { onRetry: () => void; onSignOut: () => void }) {
+  const tr = useTranslate();
+  return (
+    <div className={styles.cardSlot}>
+      <section className={styles.card} data-testid="login-presets-failed">
+        <img className={styles.logo} src="/images/brand/group-logo-pink.png" alt="VestOra" draggable={false} />
+        <p className={styles.error} role="alert">
+          {tr('LOGIN_ERROR_NETWORK')}
+        </p>
+        <button type="button" className={styles.submit} data-testid="login-presets-retry" onClick={onRetry}>
+          {tr('RETRY')}
+        </button>
+        <button type="button" className={styles.refresh} data-testid="login-presets-sign-out" onClick={onSignOut}>
+          {tr('SETTINGS_LOGOUT')}
+        </button>
+      </section>
+    </div>
+  );
+}
+
 export function LoginScreen() {
   const [, navigate] = useLocation();
   const loaded = useAuthLoaded();
@@ -136,11 +159,22 @@ export function LoginScreen() {
   const availablePresets = useAuthStore((s) => s.availablePresets);
   const [keyboardHost, setKeyboardHost] = useState<HTMLElement | null>(null);
   const view: LoginView = loaded ? loginViewFor({ token, device, availablePresets }) : 'waiting';
+  const [presetsFailed, setPresetsFailed] = useState(false);
 
   useEffect(() => {
-    if (view === 'loading-presets') void useAuthStore.getState().fetchAvailablePresets();
     if (view === 'leave') navigate('/', { replace: true });
-  }, [view, navigate]);
+    if (view !== 'loading-presets' || presetsFailed) return;
+    let current = true;
+    void useAuthStore
+      .getState()
+      .fetchAvailablePresets()
+      .then((ok) => {
+        if (current && !ok) setPresetsFailed(true);
+      });
+    return () => {
+      current = false;
+    };
+  }, [view, navigate, presetsFailed]);
 
   const choosePreset = (presetId: string, presetName: string) => {
     const { isLoading, selectPreset } = useAuthStore.getState();
@@ -151,6 +185,9 @@ export function LoginScreen() {
     <PinkBackdrop>
       <div className={styles.screen} ref={setKeyboardHost}>
         {view === 'sign-in' && <SignInCard keyboardHost={keyboardHost} />}
+        {view === 'loading-presets' && presetsFailed && (
+          <PresetsUnavailable onRetry={() => setPresetsFailed(false)} onSignOut={() => void useAuthStore.getState().logout()} />
+        )}
         {view === 'preset-picker' && (
           <div className={styles.pickerSlot}>
             <PresetPicker
