@@ -202,14 +202,14 @@ async function openField(field: SecretField, value: unknown): Promise<{ value: s
 }
 
 /** The fields a sign-in holds; a record without a usable token is signed out, so they are all cleared. */
-const SIGNED_OUT = {
-  isLoggedIn: false,
-  token: null,
-  user: null,
-  device: null,
-  hwidHash: null,
-  macHash: null,
-} as const satisfies Partial<AuthRecord>;
+const SIGNED_OUT = (({ isLoggedIn, token, user, device, hwidHash, macHash }) => ({
+  isLoggedIn,
+  token,
+  user,
+  device,
+  hwidHash,
+  macHash,
+}))(DEFAULT_AUTH) satisfies Partial<AuthRecord>;
 
 /**
  * The record as it may be kept (token clear or sealed): one that says signed
