@@ -192,10 +192,13 @@ test('the bridge answers the page and enforces the permission set', async () => 
         out.close = await settle(host.invoke('window:close'));
         out.unknown = await settle(host.invoke('no_such_command'));
         out.badArgs = await settle(host.invoke('compress_to_jpeg_base64', { pixels: [], width: 1, height: 1, quality: -1 }));
-        const heard = new Promise((resolve) => host.listen('smoke', (e) => resolve(e.payload)));
-        await new Promise((r) => setTimeout(r, 50));
+        let hear;
+        const heard = new Promise((resolve) => { hear = resolve; });
+        // The listener is in place once listen() has settled; an event emitted
+        // before that is not delivered to it.
+        await host.listen('smoke', (e) => hear(e.payload));
         await host.emit('smoke', { n: 1 });
-        out.event = await heard;
+        out.event = await Promise.race([heard, new Promise((r) => setTimeout(() => r('no event within 10 s'), 10000))]);
         // Large enough to travel as a POST body rather than a script message.
         const w = 200, h = 150;
         const pixels = new Array(w * h * 4).fill(128);
