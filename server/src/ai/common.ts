@@ -12,6 +12,7 @@ import { fail, requireActiveAccount } from '../graphql/auth.ts';
 import type { Account } from '../accounts.ts';
 import type { App } from '../app.ts';
 import type { FileStore } from '../files.ts';
+import { FairQueue } from '../fairQueue.ts';
 
 /** The part of the request context these operations use. */
 export interface AiContext {
@@ -106,46 +107,30 @@ export function aiDelay(app: App): Promise<void> {
 }
 
 /**
- * Runs at most `limit` tasks at once; the others wait. Waiting tasks are
- * taken in turn from each caller (by `caller`, in the order callers first
- * waited) and in order within a caller, so that many tasks from one caller
- * do not make another wait behind all of them.
+ * Runs at most `limit` tasks at once; the others wait, and are taken in turn
+ * from each caller (by `caller`, see FairQueue) and in order within a caller,
+ * so that many tasks from one caller do not make another wait behind all of
+ * them.
  */
 export class Gate {
   private running = 0;
-  /** Waiting tasks per caller; a Map keeps the callers' turn order. */
-  private readonly waiting = new Map<string, (() => void)[]>();
+  private readonly waiting = new FairQueue<() => void>();
   constructor(private readonly limit: number) {}
 
   async run<T>(task: () => Promise<T>, caller = ''): Promise<T> {
     // A finishing task hands its slot straight to the next waiter.
     if (this.running >= this.limit) {
-      await new Promise<void>((resolve) => {
-        const queue = this.waiting.get(caller);
-        if (queue) queue.push(resolve);
-        else this.waiting.set(caller, [resolve]);
-      });
+      await new Promise<void>((resolve) => this.waiting.push([caller], resolve));
     } else {
       this.running++;
     }
     try {
       return await task();
     } finally {
-      const next = this.nextWaiter();
+      const next = this.waiting.shift();
       if (next) next();
       else this.running--;
     }
-  }
-
-  /** The first waiter of the caller whose turn it is; that caller then goes to the back. */
-  private nextWaiter(): (() => void) | undefined {
-    const first = this.waiting.entries().next();
-    if (first.done) return undefined;
-    const [caller, queue] = first.value;
-    const next = queue.shift();
-    this.waiting.delete(caller);
-    if (queue.length) this.waiting.set(caller, queue);
-    return next;
   }
 }
 

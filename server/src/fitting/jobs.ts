@@ -2,6 +2,11 @@
 // background by an in-process queue (a bounded number at a time), followed by
 // the kiosk through their status.
 //
+// Waiting jobs are served in turn per account, and per device within an
+// account (FairQueue), and each account and device may keep only a few
+// waiting: one store sending many fittings neither fills the queue nor makes
+// another store wait behind all of its jobs.
+//
 // Status: QUEUED → PROCESSING → COMPLETED (with a result picture) or FAILED
 // (with an error text "CODE: explanation"). A failed job never carries a
 // result. Phase, within PROCESSING: LOADING_PICTURES, COMPOSITING, SAVING.
@@ -12,6 +17,7 @@ import type { Account } from '../accounts.ts';
 import type { App } from '../app.ts';
 import { aiDelay, pictureSource, PictureInputError, readPicture, type PictureSource } from '../ai/common.ts';
 import { tryOn, type GarmentRole } from '../ai/tryOn.ts';
+import { FairQueue } from '../fairQueue.ts';
 import { isTooManyPixels, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
 import type { Catalogue } from '../catalogue/store.ts';
 
@@ -23,6 +29,10 @@ export const OUTCOMES = ['SUCCESS', 'FAILED', 'TIMEOUT', 'ABORTED'] as const;
 
 /** At most this many jobs wait in the queue; more are refused as busy. */
 export const MAX_QUEUED = 20;
+/** Waiting jobs one account may have; well below MAX_QUEUED, so one account cannot fill it. */
+export const MAX_QUEUED_PER_ACCOUNT = 8;
+/** Waiting jobs one kiosk may have (it follows one fitting at a time). */
+export const MAX_QUEUED_PER_DEVICE = 3;
 /** Timeline events kept per job; later ones are refused. */
 export const MAX_EVENTS_PER_JOB = 200;
 /** Events accepted in one request. */
@@ -148,7 +158,7 @@ function checkNumbers(record: Record<string, unknown> | null | undefined, name: 
 }
 
 export class FittingJobs {
-  private readonly queue: number[] = [];
+  private readonly queue = new FairQueue<number>();
   private running = 0;
   private readonly idleWaiters: (() => void)[] = [];
   private readonly catalogue: Catalogue;
@@ -230,7 +240,14 @@ export class FittingJobs {
       if (error instanceof PictureInputError) return refuse(error.code, error.message);
       throw error;
     }
-    if (this.queue.length >= MAX_QUEUED) return refuse('SERVER_BUSY', 'too many fittings are waiting; try again shortly');
+    const waitingAs = [String(account.id), input.deviceId];
+    if (this.queue.size >= MAX_QUEUED) return refuse('SERVER_BUSY', 'too many fittings are waiting; try again shortly');
+    if (this.queue.count(waitingAs.slice(0, 1)) >= MAX_QUEUED_PER_ACCOUNT) {
+      return refuse('SERVER_BUSY', 'too many fittings of this account are waiting; try again shortly');
+    }
+    if (this.queue.count(waitingAs) >= MAX_QUEUED_PER_DEVICE) {
+      return refuse('SERVER_BUSY', 'too many fittings of this kiosk are waiting; try again shortly');
+    }
 
     const keys = sources.map((s) =>
       s.kind === 'stored' ? s.key : this.app.files.save('fitting-input', s.type === 'jpeg' ? 'jpg' : s.type, s.bytes),
@@ -270,7 +287,7 @@ export class FittingJobs {
       if (input.trace) this.insertEvents(id, input.trace.events, now);
       return id;
     })();
-    this.queue.push(jobId);
+    this.queue.push(waitingAs, jobId);
     this.pump();
     return { ok: true, jobCode };
   }
@@ -361,18 +378,18 @@ export class FittingJobs {
 
   /** Resolves once no job is queued or running (tests, shutdown). */
   idle(): Promise<void> {
-    if (this.running === 0 && this.queue.length === 0) return Promise.resolve();
+    if (this.running === 0 && this.queue.size === 0) return Promise.resolve();
     return new Promise((resolve) => this.idleWaiters.push(resolve));
   }
 
   private pump(): void {
-    while (this.running < this.concurrency && this.queue.length > 0) {
+    while (this.running < this.concurrency && this.queue.size > 0) {
       const jobId = this.queue.shift()!;
       this.running++;
       void this.process(jobId).finally(() => {
         this.running--;
         this.pump();
-        if (this.running === 0 && this.queue.length === 0) for (const resolve of this.idleWaiters.splice(0)) resolve();
+        if (this.running === 0 && this.queue.size === 0) for (const resolve of this.idleWaiters.splice(0)) resolve();
       });
     }
   }
