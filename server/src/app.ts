@@ -6,6 +6,7 @@ import { openDatabase, type Db } from './db.ts';
 import { Devices } from './devices.ts';
 import { FileStore } from './files.ts';
 import { FittingJobs } from './fitting/jobs.ts';
+import { Analyses } from './personalColor/store.ts';
 import { Releases } from './releases.ts';
 import { AttemptLimiter, LoginLimiter } from './security.ts';
 
@@ -19,6 +20,8 @@ export interface App {
   releases: Releases;
   files: FileStore;
   catalogue: Catalogue;
+  /** Personal colour analyses and their saved cards (src/personalColor). */
+  personalColor: Analyses;
   /** Sign-in attempts per account and address, and per address (GraphQL Login and the admin sign-in). */
   loginLimiter: LoginLimiter;
   /** QR sign-in sessions created per address (anyone may create one, so their number is bounded). */
@@ -39,6 +42,7 @@ export async function createApp(config: Config): Promise<App> {
     releases: new Releases(db),
     files: new FileStore(config.dataDir),
     catalogue: new Catalogue(db),
+    personalColor: new Analyses(db),
     loginLimiter: new LoginLimiter(config.loginMaxAttempts, config.loginWindowMs),
     qrCreateLimiter: new AttemptLimiter(30, 60_000),
   } satisfies Omit<App, 'fitting'> as App;

@@ -154,4 +154,14 @@ export const migrations: Migration[] = [
       ALTER TABLE auth_sessions ADD COLUMN requester_agent TEXT;
     `,
   },
+  {
+    version: 12,
+    name: 'personal colour cards linked to fitting jobs by jobFittingId',
+    sql: `
+      UPDATE personal_color_analyses SET job_fitting_id = id WHERE job_fitting_id IS NULL;
+      CREATE INDEX personal_color_analyses_job ON personal_color_analyses(account_id, job_fitting_id);
+      ALTER TABLE fitting_jobs RENAME COLUMN personal_color_card_url TO personal_color_card_key;
+      CREATE INDEX fitting_jobs_job_fitting_id ON fitting_jobs(account_id, job_fitting_id);
+    `,
+  },
 ];

@@ -7,7 +7,7 @@ import sharp from 'sharp';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { operations } from '../../kiosk/src/backend/documents.ts';
 import { MAX_PICTURE_BYTES } from '../src/personalColor/pictures.ts';
-import { dataUrl, pngClaiming, DEMO_EMAIL, DEMO_PASSWORD, missingReads, startTestServer, type TestServer } from './helpers.ts';
+import { dataUrl, identity, pngClaiming, DEMO_EMAIL, DEMO_PASSWORD, missingReads, startTestServer, type TestServer } from './helpers.ts';
 
 // The kiosk's description of this API, loaded at run time: its extension-less
 // imports follow the kiosk's bundler resolution, which this package's type
@@ -102,7 +102,8 @@ describe('analyze', () => {
     const { res, json } = await analyze({ image: address, withGlasses: false });
     expect(res.status).toBe(200);
     expect(json.poseImageUrl).toBe(address);
-    expect(json.jobFittingId).toBeNull();
+    // Without a fitting job, the analysis names the fittings that follow.
+    expect(json.jobFittingId).toBe(json.analysisId);
     expect(json.result.season).toBe('autumn');
   });
 
@@ -191,6 +192,68 @@ describe('save-card-image and the image proxy', () => {
     const { res, json } = await call('GET', personalColorEndpoints.proxyImage.path);
     expect(res.status).toBe(400);
     expect(json.message).toBe('url is required');
+  });
+});
+
+describe('a saved card is linked to its fitting job', () => {
+  let deviceId: string;
+  beforeAll(async () => {
+    const device = await server.gql(operations.ResolveOrRegisterDevice.document, { input: identity('colour-kiosk') }, token);
+    deviceId = device.data.resolveOrRegisterDevice.device.deviceId;
+  });
+  const card = () => sharp({ create: { width: 20, height: 30, channels: 3, background: '#FDE7F3' } }).png().toBuffer();
+  const fit = async (jobFittingId?: string) => {
+    const model = dataUrl(await portrait('#F1C9A5'));
+    const answer = await server.gql(
+      operations.VirtualFittingV5.document,
+      { items: [{ role: 'POSE', url: model }, { role: 'TOP', url: model }], deviceId, ...(jobFittingId ? { jobFittingId } : {}) },
+      token,
+    );
+    return answer.data.virtualFittingV5.resultId as string;
+  };
+  const cardOf = async (jobCode: string, auth = token) => {
+    const answer = await server.gql(operations.GetFittingResult.document, { search: jobCode }, auth);
+    return answer.data.getAllJobFittings.items[0].personalColorCardUrl as string | null;
+  };
+
+  // Each flow: analyse, then send the fitting and save the card in the kiosk's order;
+  // jobFittingId is what the kiosk holds (the analysis answer's) unless the flow sends the job code.
+  it.each([
+    ['analysed before the fitting, card saved while it runs', 'analyse', 'fit', 'save'],
+    ['analysed before the fitting, card saved before the job was sent', 'analyse', 'save', 'fit'],
+    ['analysed from the result screen with the job code', 'fit', 'analyse', 'save'],
+  ])('%s', async (_name, ...steps) => {
+    let jobCode: string | undefined;
+    let analysis: { analysisId: string; jobFittingId: string } | undefined;
+    let imageUrl: string | undefined;
+    for (const step of steps) {
+      if (step === 'fit') jobCode = await fit(analysis?.jobFittingId);
+      if (step === 'analyse') analysis = (await analyze({ image: dataUrl(await portrait('#E0AC83')), jobFittingId: jobCode })).json;
+      if (step === 'save') {
+        const saved = await saveCard({ image: dataUrl(await card()), analysisId: analysis!.analysisId, jobFittingId: analysis!.jobFittingId });
+        imageUrl = saved.json.imageUrl;
+      }
+    }
+    expect(analysis!.jobFittingId).toBe(steps[0] === 'fit' ? jobCode : analysis!.analysisId);
+    expect(imageUrl).toMatch(/\/files\/personal-color-cards\//);
+    expect(await cardOf(jobCode!)).toBe(imageUrl);
+  });
+
+  it('links a card saved without a jobFittingId by its analysis, and only to jobs of the same account', async () => {
+    const analysis = (await analyze({ image: dataUrl(await portrait('#C98E66')) })).json;
+    const jobCode = await fit(analysis.jobFittingId);
+    const unrelated = await fit();
+    const saved = (await saveCard({ image: dataUrl(await card()), analysisId: analysis.analysisId, jobFittingId: null })).json;
+    expect(await cardOf(jobCode)).toBe(saved.imageUrl);
+    expect(await cardOf(unrelated)).toBeNull();
+
+    // Another account naming this job code in its own card leaves the job alone.
+    const other = await server.app.accounts.create({ email: 'card-other@shop.test', password: 'other-password-2' });
+    const otherToken = server.app.accounts.issueToken(other.id);
+    const foreign = (await analyze({ image: dataUrl(await portrait('#C98E66')), jobFittingId: jobCode }, otherToken)).json;
+    const foreignCard = await saveCard({ image: dataUrl(await card()), analysisId: foreign.analysisId, jobFittingId: jobCode }, otherToken);
+    expect(foreignCard.res.status).toBe(200);
+    expect(await cardOf(jobCode)).toBe(saved.imageUrl);
   });
 });
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { operations } from '../../kiosk/src/backend/documents.ts';
 import { openDatabase } from '../src/db.ts';
+import { migrations } from '../src/migrations.ts';
 import { DEMO_EMAIL, identity, startTestServer, tempDataDir } from './helpers.ts';
 
 describe('data folder', () => {
@@ -65,6 +66,23 @@ describe('data folder', () => {
       { version: 2, name: 'two' },
     ]);
     expect(db.pragma('journal_mode', { simple: true })).toBe('wal');
+    db.close();
+  });
+
+  it('keeps analyses and jobs of an older data folder when cards come to be linked to jobs', () => {
+    const dataDir = tempDataDir();
+    const older = openDatabase(dataDir, migrations.filter((m) => m.version < 12));
+    older.exec(`
+      INSERT INTO accounts (id, email, password_hash, created_at) VALUES (1, 'a@shop.test', 'x', '2026-01-01');
+      INSERT INTO personal_color_analyses (id, account_id, image_key, skin, result, created_at)
+        VALUES ('pc_old', 1, 'personal-color/a.jpg', '{}', '{}', '2026-01-01');
+      INSERT INTO fitting_jobs (job_code, account_id, device_id, status, metadata, created_at)
+        VALUES ('FJold', 1, 'd', 'COMPLETED', '{}', 1);
+    `);
+    older.close();
+    const db = openDatabase(dataDir);
+    expect(db.prepare('SELECT id, job_fitting_id FROM personal_color_analyses').all()).toEqual([{ id: 'pc_old', job_fitting_id: 'pc_old' }]);
+    expect(db.prepare('SELECT job_code, personal_color_card_key FROM fitting_jobs').all()).toEqual([{ job_code: 'FJold', personal_color_card_key: null }]);
     db.close();
   });
 

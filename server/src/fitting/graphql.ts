@@ -169,7 +169,7 @@ function jobView(app: App, job: JobRow) {
     phase: job.phase,
     error: job.error,
     resultImageUrl: job.status === 'COMPLETED' ? url(job.result_key) : null,
-    personalColorCardUrl: job.personal_color_card_url,
+    personalColorCardUrl: url(job.personal_color_card_key),
     styleSuggestionUrl: url(job.style_suggestion_key),
     videoUrl: url(job.video_key),
     metadata: JSON.parse(job.metadata) as unknown,

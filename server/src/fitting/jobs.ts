@@ -88,7 +88,7 @@ export interface JobRow {
   result_key: string | null;
   style_suggestion_key: string | null;
   video_key: string | null;
-  personal_color_card_url: string | null;
+  personal_color_card_key: string | null;
   job_fitting_id: string | null;
   correlation_id: string | null;
   metadata: string;
@@ -268,16 +268,20 @@ export class FittingJobs {
       if (role === 'BOTTOM') return (input.bottomMeasurements?.sizeLabel as string | undefined) ?? input.garmentSize ?? null;
       return null;
     };
+    // A card saved before the job was sent belongs to it as well.
+    const cardKey = input.jobFittingId ? (this.app.personalColor.cardKeyFor(account.id, input.jobFittingId) ?? null) : null;
     const jobCode = `FJ${crypto.randomBytes(12).toString('base64url')}`;
     const now = Date.now();
     const jobId = this.db.transaction(() => {
       const id = Number(
         this.db
           .prepare(
-            `INSERT INTO fitting_jobs (job_code, account_id, device_id, status, phase, job_fitting_id, correlation_id, metadata, created_at)
-             VALUES (?, ?, ?, 'QUEUED', 'QUEUED', ?, ?, ?, ?)`,
+            `INSERT INTO fitting_jobs
+               (job_code, account_id, device_id, status, phase, job_fitting_id, personal_color_card_key, correlation_id, metadata, created_at)
+             VALUES (?, ?, ?, 'QUEUED', 'QUEUED', ?, ?, ?, ?, ?)`,
           )
-          .run(jobCode, account.id, input.deviceId, input.jobFittingId ?? null, input.trace?.correlationId ?? null, JSON.stringify(metadata), now)
+          .run(jobCode, account.id, input.deviceId, input.jobFittingId ?? null, cardKey, input.trace?.correlationId ?? null,
+            JSON.stringify(metadata), now)
           .lastInsertRowid,
       );
       const insertItem = this.db.prepare(
@@ -371,9 +375,11 @@ export class FittingJobs {
       .run(key, jobId);
   }
 
-  /** Records the personal colour card made for the job that carries this jobFittingId. */
-  setPersonalColorCard(jobCode: string, url: string): void {
-    this.db.prepare('UPDATE fitting_jobs SET personal_color_card_url = ? WHERE job_code = ?').run(url, jobCode);
+  /** Records a saved personal colour card on the account's jobs whose code or jobFittingId is this jobFittingId. */
+  linkPersonalColorCard(accountId: number, jobFittingId: string, cardKey: string): void {
+    this.db
+      .prepare('UPDATE fitting_jobs SET personal_color_card_key = ? WHERE account_id = ? AND (job_code = ? OR job_fitting_id = ?)')
+      .run(cardKey, accountId, jobFittingId, jobFittingId);
   }
 
   /** Resolves once no job is queued or running (tests, shutdown). */

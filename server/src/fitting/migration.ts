@@ -1,6 +1,9 @@
 // Tables of the virtual fitting jobs. Times are milliseconds since 1970.
 // A job's duration (processing_ms: acceptance to completion, as the kiosk
-// waits for it) is kept on the job row once it has completed.
+// waits for it) is kept on the job row once it has completed. Pictures are
+// kept as file-store keys, turned into addresses when a job is read (the
+// personal colour card's column became personal_color_card_key in version 12,
+// src/migrations.ts).
 import type { Migration } from '../migrations.ts';
 
 export const fittingMigration: Migration = {

@@ -1,7 +1,11 @@
 // The personal-colour JSON API under /api/v2/personal-color-styling/:
 //   POST analyze            {image, withGlasses?, deviceId?, jobFittingId?, measurements?, closetPhotoId?, analysisTime?}
+//                           the answer's jobFittingId is the one sent, or else the analysis id: the
+//                           kiosk sends it with the fittings that follow and with the card
 //   GET  analysis/<id>
 //   POST save-card-image    {image: PNG data URL, analysisId, jobFittingId?}
+//                           the card becomes the personalColorCardUrl of the account's fitting
+//                           jobs whose code or jobFittingId is this jobFittingId (else the analysis's)
 //   GET  proxy-image?url=   pictures of our own file store only
 // Every call needs the operator's token ("Authorization: Bearer …"). A
 // refusal answers {success: false, message}; the kiosk shows the message.
@@ -15,7 +19,6 @@ import { FileStore } from '../files.ts';
 import { isTooManyPixels, openPicture, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
 import { analysePicture, NoSkinError } from './analysis.ts';
 import { decodeDataUrl, MAX_PICTURE_BYTES, PictureError, storedPictureKey } from './pictures.ts';
-import { Analyses } from './store.ts';
 
 export const API_PREFIX = '/api/v2/personal-color-styling/';
 
@@ -35,13 +38,6 @@ class ApiError extends Error {
     super(message);
   }
 }
-
-const analysesByApp = new WeakMap<App, Analyses>();
-const analysesOf = (app: App) => {
-  let analyses = analysesByApp.get(app);
-  if (!analyses) analysesByApp.set(app, (analyses = new Analyses(app.db)));
-  return analyses;
-};
 
 function send(res: http.ServerResponse, status: number, body: unknown, headers: Record<string, string>) {
   const payload = Buffer.from(JSON.stringify(body));
@@ -150,7 +146,7 @@ async function analyze(app: App, accountId: number, body: Record<string, unknown
       .toBuffer();
     storedKey = app.files.save('personal-color', 'jpg', copy);
   }
-  const analysis = analysesOf(app).add({
+  const analysis = app.personalColor.add({
     accountId,
     deviceId,
     jobFittingId,
@@ -170,7 +166,7 @@ async function analyze(app: App, accountId: number, body: Record<string, unknown
 }
 
 function ownAnalysis(app: App, accountId: number, id: unknown) {
-  const analysis = typeof id === 'string' ? analysesOf(app).get(id) : undefined;
+  const analysis = typeof id === 'string' ? app.personalColor.get(id) : undefined;
   if (!analysis || analysis.accountId !== accountId) throw new ApiError(404, 'Analysis not found');
   return analysis;
 }
@@ -204,7 +200,8 @@ async function saveCard(app: App, accountId: number, body: Record<string, unknow
     throw new ApiError(400, 'image could not be decoded as a picture');
   }
   const key = app.files.save('personal-color-cards', 'png', clean);
-  analysesOf(app).setCard(analysis.id, key, jobFittingId);
+  app.personalColor.setCard(analysis.id, key, jobFittingId);
+  app.fitting.linkPersonalColorCard(accountId, jobFittingId ?? analysis.jobFittingId, key);
   return { success: true, imageUrl: app.files.url(key) };
 }
 

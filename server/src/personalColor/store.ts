@@ -1,4 +1,7 @@
 // Finished personal colour analyses, each owned by the account that ran it.
+// An analysis's jobFittingId names the fitting it belongs to: the job code the
+// kiosk sent with it, or else the analysis id, which the kiosk then sends with
+// the fittings that follow; its saved card is linked to those jobs.
 import { randomBytes } from 'node:crypto';
 import type { Db } from '../db.ts';
 import type { PersonalColorResult } from './analysis.ts';
@@ -7,7 +10,7 @@ export interface Analysis {
   id: string;
   accountId: number;
   deviceId: string | null;
-  jobFittingId: string | null;
+  jobFittingId: string;
   closetPhotoId: string | null;
   /** File-store key of the analysed picture. */
   imageKey: string;
@@ -20,7 +23,7 @@ interface Row {
   id: string;
   account_id: number;
   device_id: string | null;
-  job_fitting_id: string | null;
+  job_fitting_id: string;
   closet_photo_id: string | null;
   image_key: string;
   result: string;
@@ -66,7 +69,7 @@ export class Analyses {
         id,
         input.accountId,
         input.deviceId,
-        input.jobFittingId,
+        input.jobFittingId ?? id,
         input.closetPhotoId,
         input.imageKey,
         JSON.stringify(input.result.skin_tone),
@@ -82,6 +85,18 @@ export class Analyses {
     if (!ANALYSIS_ID.test(id)) return undefined;
     const row = this.db.prepare('SELECT * FROM personal_color_analyses WHERE id = ?').get(id) as Row | undefined;
     return row && toAnalysis(row);
+  }
+
+  /** File-store key of the newest card saved by the account for this jobFittingId. */
+  cardKeyFor(accountId: number, jobFittingId: string): string | undefined {
+    const row = this.db
+      .prepare(
+        `SELECT card_key FROM personal_color_analyses
+         WHERE account_id = ? AND job_fitting_id = ? AND card_key IS NOT NULL
+         ORDER BY created_at DESC, rowid DESC LIMIT 1`,
+      )
+      .get(accountId, jobFittingId) as { card_key: string } | undefined;
+    return row?.card_key;
   }
 
   setCard(id: string, cardKey: string, jobFittingId: string | null): void {
