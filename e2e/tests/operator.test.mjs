@@ -1,7 +1,8 @@
 // The operator's side of the kiosk in Chromium, over the packed archive
 // (vestora-archive-serve) and the reference back end: signing in with the
 // on-screen keyboard and choosing a preset, a wrong password, signing in by QR
-// code approved on the administration site from a second browser, the forced
+// code approved on the administration site from a second browser (also when
+// the answer carrying its token is lost on the way), the forced
 // logout after the device is released there, and the settings panel that
 // stays closed to a shopper while an operator is signed in.
 import { test, before, after, afterEach } from 'node:test';
@@ -333,6 +334,50 @@ test('a QR sign-in approved on the administration site from another browser sign
 
   const listed = (await adminDevices(admin)).find((d) => d.deviceId === auth.device.deviceId);
   assert.deepEqual(listed, { deviceId: auth.device.deviceId, preset: chosen.name });
+});
+
+test('a QR sign-in whose token answer is lost ends in the refresh view, and a new code signs in', async () => {
+  const { page } = await openKiosk('/login', { language: 'en' });
+  // The back end hands a session's token out once: drop the one answer that carries it, as a
+  // flaky network would, so the kiosk's next poll finds the session confirmed without a token.
+  let dropped = 0;
+  await page.route('**/graphql', async (route) => {
+    const body = route.request().postDataJSON();
+    if (!body?.query?.includes('getAuthSessionStatus') || dropped > 0) return route.continue();
+    const response = await route.fetch();
+    const answer = await response.json();
+    if (!answer?.data?.getAuthSessionStatus?.token) return route.fulfill({ response, json: answer });
+    dropped += 1;
+    return route.abort('connectionreset');
+  });
+
+  await page.click('[data-testid=login-tab-qr]');
+  await page.waitForSelector('[data-testid=qr-code] img');
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem('auth-storage') ?? 'null')?.state?.qrSessionId);
+  const first = (await storedAuth(page)).qrSessionId;
+  const admin = await openAdmin(`/qr-login?id=${encodeURIComponent(first)}`);
+  await admin.click('button[value=approve]');
+  await admin.waitForSelector('text=Approved: the kiosk signs in within a few seconds.');
+
+  await waitForText(page, '[data-testid=qr-error] [role=alert]', 'This QR code can no longer be used. Please refresh it.');
+  assert.equal(dropped, 1, 'the answer carrying the token was not the one dropped');
+  assert.equal(await page.$('[data-testid=qr-code]'), null, 'the spent code is still on screen');
+  assert.ok(signedOut(await storedAuth(page)), 'the kiosk is signed in without the token');
+  assert.equal((await storedAuth(page)).qrSessionId, null, 'the spent session is still held');
+  await shot(page, 'login-qr-lost');
+
+  await page.click('[data-testid=qr-error] button');
+  await page.waitForSelector('[data-testid=qr-code] img');
+  await page.waitForFunction((old) => {
+    const id = JSON.parse(localStorage.getItem('auth-storage') ?? 'null')?.state?.qrSessionId;
+    return id && id !== old;
+  }, first);
+  const second = (await storedAuth(page)).qrSessionId;
+  await admin.goto(`${adminSiteUrl}/qr-login?id=${encodeURIComponent(second)}`);
+  await admin.click('button[value=approve]');
+  await admin.waitForSelector('text=Approved: the kiosk signs in within a few seconds.');
+  const chosen = await choosePreset(page, 0);
+  assertSignedInRecord(await storedAuth(page), await localEntries(page), chosen);
 });
 
 test('a device released on the administration site is logged out by its next heartbeat', async () => {

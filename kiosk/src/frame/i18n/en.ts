@@ -255,6 +255,7 @@ export const en = {
   LOGIN_QR_GUIDE: 'Please scan the QR code with your smartphone camera to authorize login.',
   LOGIN_QR_EXPIRED: 'Authentication session expired. Please try again.',
   LOGIN_QR_REFRESH: 'Refresh QR Code',
+  LOGIN_QR_SESSION_LOST: 'This QR code can no longer be used. Please refresh it.',
   PRESET_SELECT_TITLE: 'Select Preset',
   PRESET_EMPTY: 'No registered presets.',
   PRESET_DEFAULT_NAME: 'Kiosk',

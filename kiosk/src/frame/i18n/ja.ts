@@ -258,6 +258,7 @@ export const ja: Record<MessageKey | 'FEATURE_UNDER_DEVELOPMENT', string> = {
   LOGIN_QR_GUIDE: 'スマートフォンのカメラでQRコードを読み取り、ログインを承認してください。',
   LOGIN_QR_EXPIRED: '認証セッションの有効期限が切れました。もう一度お試しください。',
   LOGIN_QR_REFRESH: 'QRコードを更新',
+  LOGIN_QR_SESSION_LOST: 'このQRコードは使用できなくなりました。QRコードを更新してください。',
   PRESET_SELECT_TITLE: 'プリセットを選択',
   PRESET_EMPTY: '登録されたプリセットがありません。',
   PRESET_DEFAULT_NAME: 'キオスク',

@@ -254,6 +254,7 @@ export const ko: MessageTable = {
   LOGIN_QR_GUIDE: '스마트폰 카메라로 QR 코드를 스캔해 로그인을 승인해 주세요.',
   LOGIN_QR_EXPIRED: '인증 세션이 만료되었습니다. 다시 시도해 주세요.',
   LOGIN_QR_REFRESH: 'QR 코드 새로고침',
+  LOGIN_QR_SESSION_LOST: '이 QR 코드는 더 이상 사용할 수 없습니다. QR 코드를 새로고침해 주세요.',
   PRESET_SELECT_TITLE: '프리셋 선택',
   PRESET_EMPTY: '등록된 프리셋이 없습니다.',
   PRESET_DEFAULT_NAME: '키오스크',

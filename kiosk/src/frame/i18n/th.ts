@@ -254,6 +254,7 @@ export const th: MessageTable = {
   LOGIN_QR_GUIDE: 'กรุณาสแกนคิวอาร์โค้ดด้วยกล้องสมาร์ทโฟนเพื่ออนุมัติการเข้าสู่ระบบ',
   LOGIN_QR_EXPIRED: 'เซสชันการยืนยันตัวตนหมดอายุแล้ว กรุณาลองอีกครั้ง',
   LOGIN_QR_REFRESH: 'รีเฟรชคิวอาร์โค้ด',
+  LOGIN_QR_SESSION_LOST: 'คิวอาร์โค้ดนี้ใช้ไม่ได้แล้ว กรุณารีเฟรชคิวอาร์โค้ด',
   PRESET_SELECT_TITLE: 'เลือกพรีเซ็ต',
   PRESET_EMPTY: 'ยังไม่มีพรีเซ็ตที่ลงทะเบียน',
   PRESET_DEFAULT_NAME: 'คีออสก์',

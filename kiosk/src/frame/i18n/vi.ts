@@ -254,6 +254,7 @@ export const vi: MessageTable = {
   LOGIN_QR_GUIDE: 'Vui lòng quét mã QR bằng camera điện thoại để xác nhận đăng nhập.',
   LOGIN_QR_EXPIRED: 'Phiên xác thực đã hết hạn. Vui lòng thử lại.',
   LOGIN_QR_REFRESH: 'Làm mới mã QR',
+  LOGIN_QR_SESSION_LOST: 'Mã QR này không còn sử dụng được. Vui lòng làm mới mã QR.',
   PRESET_SELECT_TITLE: 'Chọn cấu hình',
   PRESET_EMPTY: 'Chưa có cấu hình nào được đăng ký.',
   PRESET_DEFAULT_NAME: 'Kiosk',

@@ -256,6 +256,7 @@ export const zhCN: MessageTable = {
   LOGIN_QR_GUIDE: '请用手机相机扫描二维码以授权登录。',
   LOGIN_QR_EXPIRED: '认证会话已过期，请重试。',
   LOGIN_QR_REFRESH: '刷新二维码',
+  LOGIN_QR_SESSION_LOST: '此二维码已无法使用，请刷新二维码。',
   PRESET_SELECT_TITLE: '选择预设',
   PRESET_EMPTY: '暂无已注册的预设。',
   PRESET_DEFAULT_NAME: '自助终端',

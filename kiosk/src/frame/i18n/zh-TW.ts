@@ -256,6 +256,7 @@ export const zhTW: MessageTable = {
   LOGIN_QR_GUIDE: '請用手機相機掃描 QR 碼以授權登入。',
   LOGIN_QR_EXPIRED: '驗證工作階段已過期，請再試一次。',
   LOGIN_QR_REFRESH: '重新整理 QR 碼',
+  LOGIN_QR_SESSION_LOST: '此 QR 碼已無法使用，請重新整理 QR 碼。',
   PRESET_SELECT_TITLE: '選擇預設組合',
   PRESET_EMPTY: '目前沒有已註冊的預設組合。',
   PRESET_DEFAULT_NAME: '自助機',

@@ -574,15 +574,34 @@ describe('QR sign-in', () => {
     expect(localStorage.getItem('kiosk_device_id')).toBeNull();
   });
 
-  it.each([
-    ['a refused poll', polled({ success: false, message: 'INVALID_POLL_SECRET', token: null, session: null }), false],
-    ['the network down', networkDown(), true],
-  ])('keeps the session as it was after %s', async (_case, answer, logsFailure) => {
-    backend({ GetAuthSessionStatus: answer });
+  it('keeps the session as it was when the poll fails on the network', async () => {
+    backend({ GetAuthSessionStatus: networkDown() });
     const { useAuthStore } = await withSession();
     await expect(useAuthStore.getState().checkQrSessionStatus()).resolves.toBe(false);
-    expect(useAuthStore.getState()).toMatchObject({ qrSessionId: 'sess-1', qrSessionStatus: 'PENDING', qrSessionSecret: POLL_SECRET });
-    expect(logged().some((line) => line.startsWith('[Auth] QR session poll failed:'))).toBe(logsFailure);
+    expect(useAuthStore.getState()).toMatchObject({ qrSessionId: 'sess-1', qrSessionStatus: 'PENDING', qrSessionSecret: POLL_SECRET, qrSessionError: null });
+    expect(logged().some((line) => line.startsWith('[Auth] QR session poll failed:'))).toBe(true);
+  });
+
+  // The back end hands the token out once: when the answer carrying it is lost, the next poll
+  // reads CONFIRMED without one. A refused poll (the secret lost or wrong, the session gone) is
+  // refused again every time. Either way the code on screen can no longer sign in.
+  it.each([
+    ['confirmed after its token was handed out', polled({ success: true, message: 'TOKEN_ALREADY_ISSUED', token: null, session: session('CONFIRMED') }), 'QR_SESSION_LOST'],
+    ['confirmed without a token or reason', polled({ success: true, message: null, token: null, session: session('CONFIRMED') }), 'QR_SESSION_LOST'],
+    ['refused for its poll secret', polled({ success: false, message: 'INVALID_POLL_SECRET', token: null, session: null }), 'INVALID_POLL_SECRET'],
+    ['refused for a disabled account', polled({ success: false, message: 'ACCOUNT_DISABLED', token: null, session: null }), 'ACCOUNT_DISABLED'],
+    ['refused without a reason', polled({ success: false, message: null, token: null, session: null }), 'QR_SESSION_LOST'],
+  ])('ends a session %s in the error view, so a new code can be made', async (_case, answer, qrSessionError) => {
+    backend({ GetAuthSessionStatus: answer, CreateAuthSession: created({ success: true, message: null, pollSecret: 'next', session: { ...session('PENDING'), id: 'sess-2' } }) });
+    const { useAuthStore } = await withSession();
+    await expect(useAuthStore.getState().checkQrSessionStatus()).resolves.toBe(false);
+    expect(useAuthStore.getState()).toMatchObject({
+      isLoggedIn: false, qrSessionError, qrSessionId: null, qrSessionSecret: null, qrSessionStatus: null, qrSessionExpiresAt: null,
+    });
+    expect(sentNames()).toEqual(['GetAuthSessionStatus']);
+    // The refresh makes a new session rather than handing the dead one out again.
+    await expect(useAuthStore.getState().createQrSession()).resolves.toBe('sess-2');
+    expect(useAuthStore.getState()).toMatchObject({ qrSessionId: 'sess-2', qrSessionSecret: 'next', qrSessionError: null });
   });
 
   it('sends nothing without a held session, and a null secret when none is held', async () => {

@@ -111,6 +111,24 @@ describe('auth store', () => {
     expect(logged().some((line) => line.startsWith('[Auth]') && line.includes('token'))).toBe(true);
   });
 
+  it('drops a QR session whose poll secret cannot be opened (its polls would be refused), keeping the sign-in', async () => {
+    const first = await loadAuth();
+    first.useAuthStore.getState().setAuth({
+      isLoggedIn: true, token: TOKEN, user: USER, device: DEVICE,
+      qrSessionId: 'qr-1', qrSessionSecret: QR_SECRET, qrSessionStatus: 'PENDING', qrSessionExpiresAt: '2099-01-01T00:00:00Z',
+    });
+    await first.authSaved();
+    const envelope = stored();
+    envelope.state.qrSessionSecret = { $sealed: 'w1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA' };
+    localStorage.setItem(KEY, JSON.stringify(envelope));
+
+    const { useAuthStore } = await loadAuth();
+    expect(useAuthStore.getState()).toMatchObject({
+      isLoggedIn: true, token: TOKEN, user: USER,
+      qrSessionId: null, qrSessionSecret: null, qrSessionStatus: null, qrSessionExpiresAt: null,
+    });
+  });
+
   it.each([
     ['without a token', { isLoggedIn: true, token: null, user: USER, device: DEVICE }],
     ['with an empty token', { isLoggedIn: true, token: '', user: USER, device: DEVICE }],
@@ -201,6 +219,24 @@ describe('auth store in the desktop shell', () => {
     const { useAuthStore } = await loadAuth();
     expect(invoke).toHaveBeenCalledWith('secret:unprotect', { sealed: `v1:${btoa(TOKEN)}` });
     expect(useAuthStore.getState().token).toBe(TOKEN);
+  });
+
+  it('does not store a QR session whose poll secret cannot be sealed; it stays in memory', async () => {
+    const invoke = stubHost();
+    const seal = invoke.getMockImplementation()!;
+    invoke.mockImplementation(async (cmd, args) => {
+      if (cmd === 'secret:protect' && args?.text === QR_SECRET) throw new Error('the keyring is locked');
+      return seal(cmd, args);
+    });
+    const { useAuthStore, authSaved } = await loadAuth();
+    const session = { qrSessionId: 'qr-1', qrSessionSecret: QR_SECRET, qrSessionStatus: 'PENDING', qrSessionExpiresAt: '2099-01-01T00:00:00Z' };
+    useAuthStore.getState().setAuth({ isLoggedIn: true, token: TOKEN, user: USER, device: DEVICE, ...session });
+    await authSaved();
+    expect(useAuthStore.getState()).toMatchObject(session);
+    expect(stored().state).toMatchObject({
+      isLoggedIn: true, token: { $sealed: `v1:${btoa(TOKEN)}` },
+      qrSessionId: null, qrSessionSecret: null, qrSessionStatus: null, qrSessionExpiresAt: null,
+    });
   });
 
   it('ends with the last of two quick changes stored, even when the first seals slowly', async () => {

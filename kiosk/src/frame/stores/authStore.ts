@@ -24,7 +24,11 @@
 // session, choosing a preset and logging out run one at a time: a call while
 // one is on its way joins it. Logout forgets the sign-in at once and
 // unregisters the device afterwards, whatever the back end does; a sign-in
-// waits for that to end. The password is never kept or logged.
+// waits for that to end. A QR session that can no longer sign in (a poll
+// refused, or confirmed after the answer carrying its one token was lost) is
+// forgotten with `qrSessionError` set, and one whose poll secret was lost in
+// storage is not kept, so the QR tab never shows a dead code. The password is
+// never kept or logged.
 
 import { create } from 'zustand';
 import type { PersistStorage, StorageValue } from 'zustand/middleware';
@@ -106,6 +110,9 @@ export const AUTH_STORAGE_KEY = 'auth-storage';
 
 /** How long a call to the back end for the sign-in may take before it is given up (a failure like no network). */
 export const AUTH_CALL_TIMEOUT_MS = 10_000;
+
+/** `qrSessionError` of a session that can no longer sign in (its token or poll secret lost, or refused). */
+export const QR_SESSION_LOST = 'QR_SESSION_LOST';
 
 /** How long an error code stays before it clears itself. */
 export const ERROR_CODE_CLEAR_MS = 3000;
@@ -211,6 +218,14 @@ const SIGNED_OUT = (({ isLoggedIn, token, user, device, hwidHash, macHash }) => 
   macHash,
 }))(DEFAULT_AUTH) satisfies Partial<AuthRecord>;
 
+/** The held QR session is forgotten with its poll secret, which serves no other session. */
+const NO_QR_SESSION = {
+  qrSessionId: null,
+  qrSessionSecret: null,
+  qrSessionStatus: null,
+  qrSessionExpiresAt: null,
+} as const satisfies Partial<AuthState>;
+
 /**
  * The record as it may be kept (token clear or sealed): one that says signed
  * in without a token, or without the account's e-mail and name, is signed out.
@@ -220,6 +235,15 @@ function withUsableToken(state: Record<string, unknown>): Record<string, unknown
   const hasToken = (typeof token === 'string' && token !== '') || isSealed(token);
   if (state.isLoggedIn !== true || (hasToken && isAuthUser(state.user))) return state;
   return { ...state, ...SIGNED_OUT };
+}
+
+/**
+ * The record without its QR session when the session's poll secret was lost
+ * (it could not be sealed, or not opened again): the back end refuses every
+ * poll without it, so showing that code again would leave a dead code on screen.
+ */
+function withPollableQrSession(state: Record<string, unknown>, secretLost: boolean): Record<string, unknown> {
+  return secretLost ? { ...state, ...NO_QR_SESSION } : state;
 }
 
 function describe(error: unknown): string {
@@ -249,9 +273,15 @@ function sealedStorage(): PersistStorage<Partial<AuthStore>> {
     pending = undefined;
     if (!value || !local) return;
     let state: Record<string, unknown> = { ...value.state };
-    for (const field of SECRET_FIELDS) state[field] = await sealField(field, state[field]);
+    const lost = new Set<SecretField>();
+    for (const field of SECRET_FIELDS) {
+      const clear = state[field];
+      state[field] = await sealField(field, clear);
+      if (typeof clear === 'string' && state[field] === null) lost.add(field);
+    }
     // A token that cannot be sealed is kept in memory only; the stored record then says signed out.
-    state = withUsableToken(state);
+    // Likewise a QR session whose poll secret cannot be sealed is not stored.
+    state = withPollableQrSession(withUsableToken(state), lost.has('qrSessionSecret'));
     local.setItem(AUTH_STORAGE_KEY, JSON.stringify({ state, version: value.version }));
   };
 
@@ -270,14 +300,19 @@ function sealedStorage(): PersistStorage<Partial<AuthStore>> {
       const envelope = stored as { state?: unknown; version?: unknown };
       if (typeof envelope.state !== 'object' || envelope.state === null) return envelope as Stored;
       const state: Record<string, unknown> = { ...(envelope.state as Record<string, unknown>) };
+      const lost = new Set<SecretField>();
       for (const field of SECRET_FIELDS) {
         if (!(field in state)) continue;
-        const opened = await openField(field, state[field]);
+        const stored = state[field];
+        const opened = await openField(field, stored);
         state[field] = opened.value;
         if (opened.clearText) writeAfterLoad = true; // an older build's record: store it sealed
+        if (stored !== null && stored !== undefined && opened.value === null) lost.add(field);
       }
-      // A token that could not be opened leaves the kiosk signed out, never half signed in.
-      return { state: withUsableToken(state), version: envelope.version } as Stored;
+      // A token that could not be opened leaves the kiosk signed out, never half signed in;
+      // a QR session whose poll secret could not be opened is dropped, so the QR tab makes a new one.
+      const usable = withPollableQrSession(withUsableToken(state), lost.has('qrSessionSecret'));
+      return { state: usable, version: envelope.version } as Stored;
     },
     setItem(_name, value) {
       if (!loaded) {
@@ -311,14 +346,6 @@ export function failureText(error: unknown): string {
   if (error instanceof Error) return error.message;
   return typeof error === 'string' ? error : '';
 }
-
-/** The held QR session is forgotten with its poll secret, which serves no other session. */
-const NO_QR_SESSION = {
-  qrSessionId: null,
-  qrSessionSecret: null,
-  qrSessionStatus: null,
-  qrSessionExpiresAt: null,
-} as const satisfies Partial<AuthState>;
 
 function hasExpired(expiresAt: string | null): boolean {
   return expiresAt === null || !(Date.parse(expiresAt) > Date.now());
@@ -490,9 +517,24 @@ function authOperations(put: Put, get: () => AuthStore) {
           pollSecret: qrSessionSecret ?? null,
         }, { timeoutMs: AUTH_CALL_TIMEOUT_MS });
         // An answer about a session no longer held (replaced or forgotten meanwhile) is ignored.
-        if (!polled?.success || !polled.session || get().qrSessionId !== id) return false;
+        if (!polled || get().qrSessionId !== id) return false;
+        if (!polled.success) {
+          // Refused (unknown session, missing or wrong poll secret, account disabled): every later
+          // poll of this session is refused too, so its code is dead. The tab shows the reason
+          // and its refresh.
+          console.warn('[Auth] QR session refused by the back end:', polled.message ?? '');
+          put({ qrSessionError: polled.message || QR_SESSION_LOST, ...NO_QR_SESSION });
+          return false;
+        }
+        if (!polled.session) return false;
         const status = polled.session.status;
         put({ qrSessionStatus: status });
+        if (status === 'CONFIRMED' && !polled.token) {
+          // The back end hands a session's token out once; the answer that carried it was lost.
+          console.warn('[Auth] QR session confirmed without a token; a new code is needed');
+          put({ qrSessionError: QR_SESSION_LOST, ...NO_QR_SESSION });
+          return false;
+        }
         if (status === 'CONFIRMED' && polled.token) {
           let outcome: SignIn;
           try {

@@ -243,6 +243,8 @@ describe('LoginScreen QR tab', () => {
   it.each([
     { case: 'loading', state: { isLoading: true, qrSessionId: 'old' }, shown: 'qr-waiting', text: 'Please wait...' },
     { case: 'a session error', state: { qrSessionError: 'QR_INIT_FAILED', qrSessionId: 'old' }, shown: 'qr-error', text: 'QR_INIT_FAILED' },
+    { case: 'a session that can no longer sign in', state: { qrSessionError: 'QR_SESSION_LOST' }, shown: 'qr-error', text: 'This QR code can no longer be used. Please refresh it.' },
+    { case: 'a session refused for its secret', state: { qrSessionError: 'INVALID_POLL_SECRET' }, shown: 'qr-error', text: 'This QR code can no longer be used.' },
     { case: 'an expired session', state: { qrSessionStatus: 'EXPIRED' }, shown: 'qr-expired', text: 'Authentication session expired' },
     { case: 'a pending session', state: { qrSessionId: 'abc', qrSessionStatus: 'PENDING' }, shown: 'qr-code', text: 'Please scan the QR code' },
   ])('shows $case', async ({ state, shown, text }) => {

@@ -1,13 +1,16 @@
 // The sign-in card's QR tab: a code for the administration site's approval
 // page, polled until the operator approves it on a phone. Showing the tab asks
 // for a session (the held one while it is still valid); leaving it lets an
-// expired session go.
+// expired session go. A session that can no longer sign in (refused by the
+// back end, or confirmed after its token was lost) ends in the error view,
+// whose refresh makes a new one.
 
 import { useEffect } from 'react';
 import { RefreshIcon, WifiOffIcon } from '../../frame/layout/icons';
 import { QRCodeView } from '../../frame/qr/QRCodeView';
 import { useAuthStore } from '../../frame/stores/authStore';
 import { useTranslate } from '../../frame/stores/languageStore';
+import { loginErrorText } from './loginErrors';
 import { qrLoginAddress, useQrSessionPolling } from './qrPolling';
 import styles from './LoginScreen.module.css';
 
@@ -45,7 +48,7 @@ export function QrTab() {
     content = (
       <div className={styles.qrProblem} data-testid="qr-error">
         <p className={styles.qrErrorText} role="alert">
-          {sessionError}
+          {loginErrorText(sessionError, tr)}
         </p>
         <button type="button" className={styles.refresh} onClick={refresh}>
           {tr('LOGIN_QR_REFRESH')}

@@ -1,5 +1,6 @@
-// What the login screen shows for an auth error code: the codes it knows map
-// to message keys or to fixed texts; any other text (a back-end sentence, a
+// What the login screen shows for an auth error code (the error line of both
+// tabs, and the QR tab's session error): the codes it knows map to message
+// keys or to fixed texts; any other text (a back-end sentence, a
 // network failure of the web engine) is shown unchanged.
 
 import { msgKey } from '../../frame/i18n';
@@ -11,6 +12,12 @@ const ERROR_KEYS: Readonly<Record<string, string>> = {
   NETWORK_ERROR: msgKey('LOGIN_ERROR_NETWORK'),
   DEVICE_NOT_FOUND: msgKey('LOGIN_ERROR_DEVICE_NOT_FOUND'),
   ACCOUNT_DISABLED: msgKey('LOGIN_ERROR_DISABLED'),
+  // A QR session that can no longer sign in: its token or poll secret was lost, or the back end refuses it.
+  QR_SESSION_LOST: msgKey('LOGIN_QR_SESSION_LOST'),
+  SESSION_NOT_FOUND: msgKey('LOGIN_QR_SESSION_LOST'),
+  POLL_SECRET_REQUIRED: msgKey('LOGIN_QR_SESSION_LOST'),
+  INVALID_POLL_SECRET: msgKey('LOGIN_QR_SESSION_LOST'),
+  TOKEN_ALREADY_ISSUED: msgKey('LOGIN_QR_SESSION_LOST'),
 };
 
 /** Texts shown the same in every language. */
