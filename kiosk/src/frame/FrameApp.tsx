@@ -8,6 +8,8 @@ import { ErrorCatcher, ScreensCatcher } from './screens/ErrorCatcher';
 import { startOperatorServices } from '../operator/heartbeat';
 import '../operator/settings/registerOperatorPanel';
 import '../capture/registerCapture';
+// The measuring store joins the visit's stores at start, so a new visit always clears the last measurement.
+import '../analysis/measure/measureStore';
 import { CaptureScreenRoute } from '../capture/captureScreenRoute';
 import { NotFoundPage } from './screens/NotFoundPage';
 import { PendingScreen } from './screens/PendingScreen';
@@ -21,6 +23,7 @@ const HomePageView = lazy(() => import('./home/HomePageView').then((m) => ({ def
 // The update notice stays up over every screen once the operator has asked for an update.
 const UpdateNotice = lazy(() => import('../operator/update/UpdateDialogs').then((m) => ({ default: m.UpdateNotice })));
 const LoginScreen = lazy(() => import('../operator/login/LoginScreen').then((m) => ({ default: m.LoginScreen })));
+const MeasurePageView = lazy(() => import('../analysis/measure/MeasurePageView').then((m) => ({ default: m.MeasurePageView })));
 
 function DocumentTitleAndLanguage() {
   const [path] = useLocation();
@@ -42,7 +45,8 @@ function Screens() {
         <Route path={ROUTES.home.path} component={HomePageView} />
         <Route path={ROUTES.login.path} component={LoginScreen} />
         <Route path={ROUTES.camera.path} component={CaptureScreenRoute} />
-        {[ROUTES.selection, ROUTES.measure, ROUTES.personalColor, ROUTES.fitting, ROUTES.result].map((r) => (
+        <Route path={ROUTES.measure.path} component={MeasurePageView} />
+        {[ROUTES.selection, ROUTES.personalColor, ROUTES.fitting, ROUTES.result].map((r) => (
           <Route key={r.path} path={r.path}>
             <PendingScreen exitTo="/" />
           </Route>

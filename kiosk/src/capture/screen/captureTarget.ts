@@ -33,7 +33,7 @@ export function parseCaptureParams(search: string): CaptureParams {
 }
 
 /** Only the kiosk's own screens are return addresses: a path on this origin, never another site. */
-function isLocalPath(address: string): boolean {
+export function isLocalPath(address: string): boolean {
   return address.startsWith('/') && !address.startsWith('//') && !address.startsWith('/\\');
 }
 
