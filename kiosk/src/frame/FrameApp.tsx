@@ -8,6 +8,8 @@ import { ErrorCatcher, ScreensCatcher } from './screens/ErrorCatcher';
 import { startOperatorServices } from '../operator/heartbeat';
 import '../operator/settings/registerOperatorPanel';
 import '../capture/registerCapture';
+// The personal-colour record joins the visit's stores at start, so a new visit always clears the last analysis.
+import '../analysis/personalColor/personalColorStore';
 // The measuring store joins the visit's stores at start, so a new visit always clears the last measurement.
 import '../analysis/measure/measureStore';
 import { CaptureScreenRoute } from '../capture/captureScreenRoute';
@@ -23,6 +25,9 @@ const HomePageView = lazy(() => import('./home/HomePageView').then((m) => ({ def
 // The update notice stays up over every screen once the operator has asked for an update.
 const UpdateNotice = lazy(() => import('../operator/update/UpdateDialogs').then((m) => ({ default: m.UpdateNotice })));
 const LoginScreen = lazy(() => import('../operator/login/LoginScreen').then((m) => ({ default: m.LoginScreen })));
+const PersonalColorScreen = lazy(() =>
+  import('../analysis/personalColor/PersonalColorScreen').then((m) => ({ default: m.PersonalColorScreen })),
+);
 const MeasurePageView = lazy(() => import('../analysis/measure/MeasurePageView').then((m) => ({ default: m.MeasurePageView })));
 
 function DocumentTitleAndLanguage() {
@@ -46,7 +51,8 @@ function Screens() {
         <Route path={ROUTES.login.path} component={LoginScreen} />
         <Route path={ROUTES.camera.path} component={CaptureScreenRoute} />
         <Route path={ROUTES.measure.path} component={MeasurePageView} />
-        {[ROUTES.selection, ROUTES.personalColor, ROUTES.fitting, ROUTES.result].map((r) => (
+        <Route path={ROUTES.personalColor.path} component={PersonalColorScreen} />
+        {[ROUTES.selection, ROUTES.fitting, ROUTES.result].map((r) => (
           <Route key={r.path} path={r.path}>
             <PendingScreen exitTo="/" />
           </Route>

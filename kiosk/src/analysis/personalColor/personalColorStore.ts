@@ -14,7 +14,7 @@ import { isText, nullOr, persisted } from '../../frame/stores/persisted';
 import { registerVisitStore, useFittingSession } from '../../fitting/session/fittingSession';
 import { garmentCatalogueId } from '../../fitting/session/garmentRef';
 import { isAnalysisRecord, type PersonalColorAnalysis } from './analysisResult';
-import { ANALYSIS_FAILED, analyzePicture, type AnalyzeContext } from './personalColorService';
+import { ANALYSIS_FAILED, analyzePicture, type AnalyzeContext, type LoadedAnalysis } from './personalColorService';
 
 export const PERSONAL_COLOR_STORAGE_KEY = 'personal-color-storage';
 
@@ -46,6 +46,12 @@ export interface PersonalColorStore extends PersonalColorRecord {
    * a failure is kept in `error`.
    */
   runAnalysis(jobFittingId?: string | null): Promise<void>;
+  /**
+   * Makes a loaded analysis the current one: its picture first (unless the
+   * held picture is a photo taken here, a data URL), then its result and id.
+   * A card or job of another analysis is not kept.
+   */
+  adoptAnalysis(loaded: LoadedAnalysis): void;
   /** Clears every field. */
   reset(): void;
 }
@@ -148,6 +154,13 @@ export const usePersonalColorStore = create<PersonalColorStore>()(
           console.error('[PersonalColorStore] Analysis failed:', error);
           set({ error: failureText(error) || ANALYSIS_FAILED, isLoading: false });
         }
+      },
+
+      adoptAnalysis: (loaded) => {
+        const { originalImage } = get();
+        if (loaded.poseImageUrl && !originalImage?.startsWith('data:')) get().setOriginalImage(loaded.poseImageUrl);
+        if (get().analysisId !== loaded.analysisId) set({ personalColorCardUrl: null, jobFittingId: null });
+        set({ analysisResult: loaded.analysis, analysisId: loaded.analysisId, error: null });
       },
 
       reset: () => {

@@ -87,3 +87,37 @@ export const DownloadIcon = (p: IconProps) => (
     <path d="M21 15v4a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2v-4M7 10l5 5 5-5M12 15V3" />
   </Icon>
 );
+
+export const CloseIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M18 6 6 18M6 6l12 12" />
+  </Icon>
+);
+
+export const GlassesIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <circle cx="6" cy="15" r="4" />
+    <circle cx="18" cy="15" r="4" />
+    <path d="M10 15a2 2 0 0 1 4 0M2.5 13 5 6h2M21.5 13 19 6h-2" />
+  </Icon>
+);
+
+export const TieIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M9 2h6l-1.5 4h-3zM10.5 6 8 17l4 5 4-5-2.5-11" />
+  </Icon>
+);
+
+export const FabricIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M4 4h16v16H4z" />
+    <path d="M4 9c4 2 12-2 16 0M4 14c4 2 12-2 16 0" />
+  </Icon>
+);
+
+export const ShoeIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M2 18v-6l3-6h4l1 3c2 1 5 2 8 2.5A3 3 0 0 1 21 14.5V18z" />
+    <path d="M2 15h19" />
+  </Icon>
+);
