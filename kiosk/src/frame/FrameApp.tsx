@@ -29,6 +29,7 @@ const PersonalColorScreen = lazy(() =>
   import('../analysis/personalColor/PersonalColorScreen').then((m) => ({ default: m.PersonalColorScreen })),
 );
 const MeasurePageView = lazy(() => import('../analysis/measure/MeasurePageView').then((m) => ({ default: m.MeasurePageView })));
+const SelectionScreen = lazy(() => import('../fitting/selection/SelectionScreen').then((m) => ({ default: m.SelectionScreen })));
 
 function DocumentTitleAndLanguage() {
   const [path] = useLocation();
@@ -50,9 +51,10 @@ function Screens() {
         <Route path={ROUTES.home.path} component={HomePageView} />
         <Route path={ROUTES.login.path} component={LoginScreen} />
         <Route path={ROUTES.camera.path} component={CaptureScreenRoute} />
+        <Route path={ROUTES.selection.path} component={SelectionScreen} />
         <Route path={ROUTES.measure.path} component={MeasurePageView} />
         <Route path={ROUTES.personalColor.path} component={PersonalColorScreen} />
-        {[ROUTES.selection, ROUTES.fitting, ROUTES.result].map((r) => (
+        {[ROUTES.fitting, ROUTES.result].map((r) => (
           <Route key={r.path} path={r.path}>
             <PendingScreen exitTo="/" />
           </Route>
