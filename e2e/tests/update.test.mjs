@@ -1,7 +1,8 @@
 // One software update in the real kiosk window: the reference back end serves
 // a signed newer build over HTTPS on the development endpoint, the kiosk
 // checks, downloads, verifies and replaces its own executable, and restarts
-// into it. A release signed with another key is refused and changes nothing.
+// into it. A release signed with another key, or announced as another version
+// than its signature names, is refused and changes nothing.
 //
 // The kiosk that updates itself is a copy of the automation build in a
 // temporary folder; the release is that copy with a marker appended (an ELF
@@ -61,6 +62,10 @@ before(async () => {
   });
   manifests.otherKey = sign(path.join(work, 'other.key'));
   manifests.releaseKey = sign(path.join(devRelease, 'minisign.key'));
+  // The same signed build announced as a later version than it was signed as.
+  const relabelled = JSON.parse(manifests.releaseKey);
+  relabelled.version = '2.6.5';
+  manifests.relabelled = JSON.stringify(relabelled);
 
   backend = await start(path.join(root, 'server/node_modules/.bin/tsx'), ['src/index.ts'], {
     env: {
@@ -112,14 +117,14 @@ const checkAndInstall = `
     return { check, install, progress: progress.filter((p) => p.id === job.id) };
   })().then(done, (e) => done({ error: String(e) }));`;
 
-async function update(d) {
+async function update(d, version = '2.6.4') {
   await d.setTimeouts(90000);
   const r = await d.executeAsync(checkAndInstall);
   assert.equal(r.error, undefined, r.error);
   assert.equal(r.check.error, undefined, r.check.error);
   assert.equal(r.check.available, true, JSON.stringify(r.check));
   assert.equal(r.check.currentVersion, '2.6.3');
-  assert.equal(r.check.version, '2.6.4');
+  assert.equal(r.check.version, version);
   assert.equal(r.check.body, 'Update test build');
   // The whole release arrived, announced and counted.
   const size = readFileSync(releaseFile).length;
@@ -141,6 +146,22 @@ test('a release signed with another key is refused and the kiosk stays as it was
     assert.equal(install.error, 'The signature was created with a different key than the one provided');
     assert.equal(sha256(installed), before);
     assert.equal(exeOf(pid), installed);
+  } finally {
+    await kiosk.close();
+  }
+});
+
+test('a signed build announced as a later version than it was signed as is refused', async () => {
+  writeFileSync(path.join(served, 'latest.json'), manifests.relabelled);
+  const before = sha256(installed);
+  const d = await kiosk.open();
+  try {
+    const [pid] = kiosk.kioskPids();
+    const install = await update(d, '2.6.5');
+    assert.equal(install.error, 'the release is signed as version 2.6.4, but the manifest announces 2.6.5; nothing was installed');
+    assert.equal(sha256(installed), before);
+    assert.equal(exeOf(pid), installed);
+    assert.match(kiosk.output(), /\[Updater\] installation failed: the release is signed as version 2\.6\.4/);
   } finally {
     await kiosk.close();
   }

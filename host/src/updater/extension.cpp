@@ -1,6 +1,7 @@
 #include "updater/extension.hpp"
 
 #include <atomic>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -13,6 +14,11 @@ namespace {
 using nlohmann::json;
 
 json optional_text(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
+
+// Every refused check or installation leaves a line in the host's log.
+void log_failure(const char* what, const std::string& error) {
+    std::fprintf(stderr, "[Updater] %s failed: %s\n", what, error.c_str());
+}
 
 // Main-thread state, shared with the tasks posted back from the worker so
 // that a task arriving after the extension is gone does nothing.
@@ -69,6 +75,7 @@ private:
                 state->busy = false;
                 json payload = {{"id", id}};
                 if (auto* err = std::get_if<std::string>(&result)) {
+                    log_failure("update check", *err);
                     payload["error"] = *err;
                 } else if (auto& update = std::get<std::optional<Update>>(result)) {
                     payload["available"] = true;
@@ -123,6 +130,7 @@ private:
                 if (result.ok()) {
                     state->pending.reset();  // installed: this release is done with
                 } else {
+                    log_failure("installation", result.error());
                     payload["error"] = result.error();
                 }
                 state->host->emit(kInstallDoneEvent, payload);

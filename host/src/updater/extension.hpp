@@ -32,6 +32,7 @@ public:
 
 // At most one check or download runs at a time. Destroying the extension
 // cancels a running transfer and waits for its thread.
+// Failures are also logged ("[Updater] … failed: …").
 std::unique_ptr<shell::Extension> make_extension(std::shared_ptr<Host> host, Settings settings);
 
 // Posts to the default GLib main context (the shell's event loop on Linux).

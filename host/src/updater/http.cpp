@@ -16,7 +16,9 @@ struct Transfer {
     HttpResponse response;
     const BodyCallbacks* callbacks = nullptr;
     const std::atomic<bool>* cancel = nullptr;
+    std::optional<uint64_t> max_body;
     bool success_status = false;
+    bool too_large = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* p) {
@@ -27,12 +29,20 @@ size_t on_body(char* data, size_t size, size_t count, void* p) {
         curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
         t->success_status = status >= 200 && status < 300;
         t->response.started = true;
-        if (t->success_status && t->callbacks && t->callbacks->started) {
-            curl_off_t length = -1;
-            curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl_off_t length = -1;
+        curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        // A stated length over the limit is refused before any byte is kept.
+        if (length >= 0 && t->max_body && static_cast<uint64_t>(length) > *t->max_body) {
+            t->too_large = true;
+            return 0;
+        }
+        if (t->success_status && t->callbacks && t->callbacks->started)
             t->callbacks->started(length >= 0 ? std::optional<uint64_t>(static_cast<uint64_t>(length))
                                               : std::nullopt);
-        }
+    }
+    if (t->max_body && n > *t->max_body - t->response.body.size()) {
+        t->too_large = true;
+        return 0;
     }
     t->response.body.insert(t->response.body.end(), data, data + n);
     if (t->success_status && t->callbacks && t->callbacks->chunk) t->callbacks->chunk(n);
@@ -72,6 +82,7 @@ std::variant<HttpResponse, std::string> https_get(const std::string& url, const 
     t.curl = curl.get();
     t.callbacks = callbacks;
     t.cancel = options.cancel;
+    t.max_body = options.max_body;
     char error[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -95,6 +106,7 @@ std::variant<HttpResponse, std::string> https_get(const std::string& url, const 
     const CURLcode code = curl_easy_perform(c);
     if (code == CURLE_ABORTED_BY_CALLBACK && options.cancel && options.cancel->load())
         return std::string("the update was cancelled");
+    if (t.too_large) return options.too_large;
     if (code != CURLE_OK) return std::string(error[0] ? error : curl_easy_strerror(code));
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.response.status);
     // An empty successful body still announces its start.

@@ -19,6 +19,10 @@ struct HttpOptions {
     std::string accept;   // Accept header, when not empty
     std::string ca_file;  // extra trust anchors (PEM) instead of the system's, when not empty
     const std::atomic<bool>* cancel = nullptr;
+    // The most body bytes taken: a response that states a longer length, or
+    // sends more, is cut off and fails with `too_large`.
+    std::optional<uint64_t> max_body;
+    std::string too_large = "the response is larger than allowed";
 };
 
 // Called on the requesting thread while a successful (2xx) response arrives:

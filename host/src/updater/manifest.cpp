@@ -24,7 +24,7 @@ std::variant<std::optional<std::string>, std::string> string_member(const json& 
     return std::optional<std::string>(it->get<std::string>());
 }
 
-// `url` and `signature` of an object, both required.
+// `url` and `signature` of an object, both required, and `size`, optional.
 std::variant<PlatformEntry, std::string> entry_of(const json& obj) {
     PlatformEntry entry;
     for (auto [field, out] : {std::pair{"url", &entry.url}, std::pair{"signature", &entry.signature}}) {
@@ -33,6 +33,10 @@ std::variant<PlatformEntry, std::string> entry_of(const json& obj) {
         auto& text = std::get<std::optional<std::string>>(value);
         if (!text) return not_set(field);
         *out = std::move(*text);
+    }
+    if (const auto it = obj.find("size"); it != obj.end() && !it->is_null()) {
+        if (!it->is_number_unsigned()) return std::string("invalid type for `size`: expected a whole number of bytes");
+        entry.size = it->get<uint64_t>();
     }
     return entry;
 }

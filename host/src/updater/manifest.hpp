@@ -2,6 +2,7 @@
 // a manifest usable, and the choice of the entry for this build's platform.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,11 +14,13 @@
 
 namespace vestora::updater {
 
-// Where a release can be downloaded from and its minisign signature (base64
-// of the whole signature file).
+// Where a release can be downloaded from, its minisign signature (base64 of
+// the whole signature file) and, when the manifest states it (`size`), its
+// length in bytes.
 struct PlatformEntry {
     std::string url;
     std::string signature;
+    std::optional<uint64_t> size;
 };
 
 struct Manifest {
@@ -34,7 +37,8 @@ struct Manifest {
 
 // Parses a manifest body. Errors: the JSON decoder's text; "the `url` field
 // was not set on the updater response" (likewise `signature`, `version`);
-// "invalid value for `pub_date`: " and the reason.
+// "invalid value for `pub_date`: " and the reason; "invalid type for `size`:
+// expected a whole number of bytes".
 std::variant<Manifest, std::string> parse_manifest(std::string_view body);
 
 // Nothing when `text` is an RFC 3339 date-time, otherwise the reason.

@@ -69,7 +69,8 @@ std::variant<PublicKey, std::string> parse_public_key(std::string_view configure
     return key;
 }
 
-Status verify_signature(std::span<const uint8_t> data, std::string_view signature, const PublicKey& key) {
+Status verify_signature(std::span<const uint8_t> data, std::string_view signature, const PublicKey& key,
+                        std::string* trusted_comment) {
     auto undecodable = [](std::string_view reason) {
         return Status::failure("The signature could not be decoded: " + std::string(reason));
     };
@@ -104,6 +105,7 @@ Status verify_signature(std::span<const uint8_t> data, std::string_view signatur
                                     reinterpret_cast<const unsigned char*>(signed_part.data()),
                                     signed_part.size(), key.key.data()) != 0)
         return Status::failure("The signature verification failed");
+    if (trusted_comment) trusted_comment->assign(comment);
     return {};
 }
 

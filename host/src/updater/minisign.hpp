@@ -27,8 +27,10 @@ std::variant<PublicKey, std::string> parse_public_key(std::string_view configure
 // Checks `data` against `signature`, the standard base64 of the text of a
 // minisign signature file. Failures: "The signature could not be decoded: …",
 // "The signature was created with a different key than the one provided",
-// "The signature verification failed".
-Status verify_signature(std::span<const uint8_t> data, std::string_view signature, const PublicKey& key);
+// "The signature verification failed". On success `trusted_comment`, when
+// given, receives the comment the global signature covers.
+Status verify_signature(std::span<const uint8_t> data, std::string_view signature, const PublicKey& key,
+                        std::string* trusted_comment = nullptr);
 
 // Standard base64 (with padding, surrounding white space ignored) to bytes;
 // nothing when the text is not base64.

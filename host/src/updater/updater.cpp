@@ -3,8 +3,23 @@
 #include "updater/http.hpp"
 #include "updater/install.hpp"
 #include "updater/minisign.hpp"
+#include "updater/release_claim.hpp"
 
 namespace vestora::updater {
+
+namespace {
+
+HttpOptions http_options(const Settings& settings, std::chrono::milliseconds timeout,
+                         const std::atomic<bool>* cancel) {
+    HttpOptions options;
+    options.timeout = timeout;
+    options.user_agent = settings.user_agent;
+    options.ca_file = settings.ca_file;
+    options.cancel = cancel;
+    return options;
+}
+
+}  // namespace
 
 std::variant<std::optional<Update>, std::string> evaluate_manifest(std::string_view body,
                                                                    const Settings& settings,
@@ -34,11 +49,10 @@ std::variant<std::optional<Update>, std::string> check_for_update(const Settings
                                                                   std::chrono::milliseconds timeout,
                                                                   const std::atomic<bool>* cancel) {
     if (settings.endpoints.empty()) return std::string("no release endpoint is configured in this build");
-    HttpOptions options;
-    options.timeout = timeout;
-    options.user_agent = settings.user_agent;
-    options.ca_file = settings.ca_file;
-    options.cancel = cancel;
+    HttpOptions options = http_options(settings, timeout, cancel);
+    options.max_body = kMaxManifestBytes;
+    options.too_large = "the release manifest is larger than the " + std::to_string(kMaxManifestBytes) +
+                        " bytes allowed";
     std::string last_error;
     for (const std::string& endpoint : settings.endpoints) {
         auto response = https_get(endpoint, options);
@@ -60,7 +74,11 @@ std::variant<std::optional<Update>, std::string> check_for_update(const Settings
 Status verify_and_install(std::span<const uint8_t> bytes, const Update& update, const Settings& settings) {
     auto key = parse_public_key(settings.public_key);
     if (auto* err = std::get_if<std::string>(&key)) return Status::failure(*err);
-    if (Status s = verify_signature(bytes, update.entry.signature, std::get<PublicKey>(key)); !s.ok()) return s;
+    std::string trusted_comment;
+    if (Status s = verify_signature(bytes, update.entry.signature, std::get<PublicKey>(key), &trusted_comment);
+        !s.ok())
+        return s;
+    if (Status s = check_release_claim(trusted_comment, update.version, update.entry.url); !s.ok()) return s;
 #if defined(__linux__)
     // A Linux release is the kiosk executable itself.
     if (detect_kind(bytes) != PackageKind::LinuxExecutable)
@@ -73,12 +91,18 @@ Status verify_and_install(std::span<const uint8_t> bytes, const Update& update, 
 
 Status download_and_install(const Update& update, const Settings& settings, const ProgressCallbacks& progress,
                             const std::atomic<bool>* cancel) {
-    HttpOptions options;
-    options.timeout = update.timeout;
-    options.user_agent = settings.user_agent;
+    const std::optional<uint64_t> stated = update.entry.size;
+    if (stated && *stated > kMaxReleaseBytes)
+        return Status::failure("the manifest states a release of " + std::to_string(*stated) +
+                               " bytes, more than the " + std::to_string(kMaxReleaseBytes) +
+                               " bytes allowed; nothing was downloaded");
+    HttpOptions options = http_options(settings, update.timeout, cancel);
     options.accept = "application/octet-stream";
-    options.ca_file = settings.ca_file;
-    options.cancel = cancel;
+    options.max_body = stated.value_or(kMaxReleaseBytes);
+    options.too_large = stated ? "the release is larger than the " + std::to_string(*stated) +
+                                     " bytes its manifest states; nothing was installed"
+                               : "the release is larger than the " + std::to_string(kMaxReleaseBytes) +
+                                     " bytes allowed; nothing was installed";
     BodyCallbacks body;
     body.started = progress.started;
     body.chunk = progress.chunk;
@@ -87,6 +111,9 @@ Status download_and_install(const Update& update, const Settings& settings, cons
     const HttpResponse& ok = std::get<HttpResponse>(response);
     if (ok.status < 200 || ok.status >= 300)
         return Status::failure("Download request failed with status: " + std::to_string(ok.status));
+    if (stated && ok.body.size() != *stated)
+        return Status::failure("the release is " + std::to_string(ok.body.size()) + " bytes, but its manifest states " +
+                               std::to_string(*stated) + "; nothing was installed");
     if (progress.finished) progress.finished();
     return verify_and_install(ok.body, update, settings);
 }

@@ -19,6 +19,10 @@
 namespace vestora::updater {
 
 inline constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+// The most bytes taken for a release manifest, and for a release whose
+// manifest entry states no `size` (a stated size above it is refused too).
+inline constexpr uint64_t kMaxManifestBytes = 1u << 20;
+inline constexpr uint64_t kMaxReleaseBytes = 256u << 20;
 
 struct Settings {
     std::string current_version;         // the running version
@@ -49,7 +53,7 @@ std::variant<std::optional<Update>, std::string> evaluate_manifest(std::string_v
                                                                    std::chrono::milliseconds timeout);
 
 // Fetches the manifest from the endpoints (the next one is tried when one
-// cannot be fetched) and evaluates it.
+// cannot be fetched; a body over kMaxManifestBytes is refused) and evaluates it.
 std::variant<std::optional<Update>, std::string> check_for_update(const Settings& settings,
                                                                   std::chrono::milliseconds timeout,
                                                                   const std::atomic<bool>* cancel = nullptr);
@@ -60,8 +64,10 @@ struct ProgressCallbacks {
     std::function<void()> finished;
 };
 
-// Downloads the release, verifies its signature against the configured key
-// and installs it. Nothing is written before the signature is verified.
+// Downloads the release (at most its stated `size`, else kMaxReleaseBytes),
+// verifies its signature against the configured key and that the signed
+// trusted comment names the announced version and file (release_claim.hpp),
+// and installs it. Nothing is written before all of that holds.
 Status download_and_install(const Update& update, const Settings& settings, const ProgressCallbacks& progress,
                             const std::atomic<bool>* cancel = nullptr);
 

@@ -36,7 +36,7 @@ protected:
         Update u;
         u.current_version = "2.6.3";
         u.version = "2.7.0";
-        u.entry = {server->url(path + name), sign(key, bytes_of(content))};
+        u.entry = {server->url(path + name), sign(key, bytes_of(content), claim(u.version, name)), std::nullopt};
         return u;
     }
 
@@ -112,8 +112,9 @@ TEST_F(UpdaterServer, UntrustedCertificateIsRefused) {
 }
 
 TEST_F(UpdaterServer, InstallsAVerifiedReleaseWithProgress) {
-    for (const std::string path : {"/files/", "/unsized/", "/redirect/"}) {
-        const Update u = publish("vestora-kiosk-2.7.0", kRelease, path);
+    for (const std::string path : {"/files/", "/unsized/", "/redirect/", "stated size"}) {
+        Update u = publish("vestora-kiosk-2.7.0", kRelease, path == "stated size" ? "/files/" : path);
+        if (path == "stated size") u.entry.size = kRelease.size();
         Recorded r;
         Status s = download_and_install(u, settings, recorder(r));
         ASSERT_TRUE(s.ok()) << path << ": " << s.error();
@@ -148,6 +149,13 @@ TEST_F(UpdaterServer, RejectedDownloadsInstallNothing) {
     Update plain_http = publish("e", kRelease);
     plain_http.entry.url = "http://127.0.0.1:9/e";
     Update not_executable = publish("f", "#!/bin/sh\necho hi\n");
+    // An older signed build announced as the new version, or under another name.
+    Update relabelled = publish("vestora-kiosk-2.7.0", kRelease);
+    relabelled.entry.signature = sign(key, bytes_of(kRelease), claim("2.6.2", "vestora-kiosk-2.7.0"));
+    Update renamed = publish("vestora-kiosk-2.7.0", kRelease);
+    renamed.entry.signature = sign(key, bytes_of(kRelease), claim("2.7.0", "vestora-kiosk-2.6.2"));
+    Update unclaimed = publish("vestora-kiosk-2.7.0", kRelease);
+    unclaimed.entry.signature = sign(key, bytes_of(kRelease), "timestamp:1767225600\tfile:vestora-kiosk-2.7.0");
     const std::vector<Case> cases = {
         {"status", not_found, "Download request failed with status: 404"},
         {"other key", other_key, "The signature was created with a different key than the one provided"},
@@ -155,12 +163,75 @@ TEST_F(UpdaterServer, RejectedDownloadsInstallNothing) {
         {"not base64", not_base64, "The signature could not be decoded: it is not valid base64"},
         {"http", plain_http, "the updater only uses HTTPS: refusing http://127.0.0.1:9/e"},
         {"script", not_executable, "the release is not a Linux executable; nothing was installed"},
+        {"relabelled", relabelled,
+         "the release is signed as version 2.6.2, but the manifest announces 2.7.0; nothing was installed"},
+        {"renamed", renamed,
+         "the release is signed as file vestora-kiosk-2.6.2, but the manifest's address names vestora-kiosk-2.7.0; "
+         "nothing was installed"},
+        {"unclaimed", unclaimed,
+         "the signature's trusted comment does not name the release (expected `file:NAME version:VERSION`, "
+         "`version` is missing): \"timestamp:1767225600\tfile:vestora-kiosk-2.7.0\"; nothing was installed"},
     };
     for (const Case& c : cases) {
         Recorded r;
         Status s = download_and_install(c.update, settings, recorder(r));
         ASSERT_FALSE(s.ok()) << c.name;
         EXPECT_EQ(s.error(), c.error) << c.name;
+        EXPECT_EQ(read_file(settings.executable), "old image") << c.name;
+        EXPECT_EQ(names_in(install_dir.path()), (std::vector<std::string>{"vestora-kiosk"})) << c.name;
+    }
+}
+
+TEST_F(UpdaterServer, OverLongManifestsAreRefused) {
+    write_file(server->files() / "big.json",
+               R"({"version":"2.7.0","url":"https://x/k","signature":"s","notes":")" +
+                   std::string(kMaxManifestBytes, 'n') + "\"}");
+    for (const std::string path : {"/files/big.json", "/unsized/big.json"}) {
+        settings.endpoints = {server->url(path)};
+        auto result = check_for_update(settings, kDefaultTimeout);
+        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << path;
+        EXPECT_EQ(std::get<std::string>(result), "the release manifest is larger than the 1048576 bytes allowed")
+            << path;
+    }
+}
+
+TEST_F(UpdaterServer, DownloadsAreHeldToTheirSize) {
+    struct Case {
+        std::string name;
+        std::string path;
+        std::optional<uint64_t> stated;
+        std::string error;
+        bool any_progress;  // whether progress started before the refusal
+    };
+    const std::string n = std::to_string(kRelease.size());
+    const std::vector<Case> cases = {
+        {"longer than stated", "/files/", kRelease.size() - 1,
+         "the release is larger than the " + std::to_string(kRelease.size() - 1) +
+             " bytes its manifest states; nothing was installed",
+         false},
+        {"longer than stated, unsized", "/unsized/", 5000,
+         "the release is larger than the 5000 bytes its manifest states; nothing was installed", true},
+        {"shorter than stated", "/files/", kRelease.size() + 1,
+         "the release is " + n + " bytes, but its manifest states " + std::to_string(kRelease.size() + 1) +
+             "; nothing was installed",
+         true},
+        {"stated above the limit", "/files/", kMaxReleaseBytes + 1,
+         "the manifest states a release of " + std::to_string(kMaxReleaseBytes + 1) +
+             " bytes, more than the 268435456 bytes allowed; nothing was downloaded",
+         false},
+        {"unstated, over the limit", "/huge", std::nullopt,
+         "the release is larger than the 268435456 bytes allowed; nothing was installed", false},
+    };
+    for (const Case& c : cases) {
+        Update u = publish("vestora-kiosk-2.7.0", kRelease, c.path == "/huge" ? "/files/" : c.path);
+        if (c.path == "/huge") u.entry.url = server->url("/huge");
+        u.entry.size = c.stated;
+        Recorded r;
+        Status s = download_and_install(u, settings, recorder(r));
+        ASSERT_FALSE(s.ok()) << c.name;
+        EXPECT_EQ(s.error(), c.error) << c.name;
+        EXPECT_EQ(r.started.has_value(), c.any_progress) << c.name;
+        EXPECT_FALSE(r.finished) << c.name;
         EXPECT_EQ(read_file(settings.executable), "old image") << c.name;
         EXPECT_EQ(names_in(install_dir.path()), (std::vector<std::string>{"vestora-kiosk"})) << c.name;
     }

@@ -3,8 +3,8 @@
 Serves the files of a folder at /files/NAME (with Content-Length) and
 /unsized/NAME (without it), answers /status/CODE with that status,
 /redirect/NAME with a redirect to /files/NAME, /redirect-http/NAME with a
-redirect to a plain-HTTP address, and /stall with a body that stops after a
-few bytes. Prints the port it listens on, then serves until it is killed.
+redirect to a plain-HTTP address, /stall with a body that stops after a
+few bytes, and /huge with a stated length of a terabyte and a few bytes. Prints the port it listens on, then serves until it is killed.
 """
 import http.server
 import os
@@ -66,6 +66,12 @@ def main():
                 self.wfile.write(b'\x7fELF')
                 self.wfile.flush()
                 time.sleep(3600)
+            elif route == 'huge':
+                self.send_response(200)
+                self.send_header('Content-Length', str(1 << 40))
+                self.end_headers()
+                self.wfile.write(b'\x7fELF')
+                self.wfile.flush()
             else:
                 self.send_error(404)
 

@@ -98,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"chosen entry without signature",
                      R"({"version":"2.7.0","platforms":{"linux-x86_64":{"url":"https://r/w"}}})", nullptr,
                      kMissingSignature},
+        ManifestCase{"size not a whole number",
+                     R"({"version":"2.7.0","platforms":{"linux-x86_64":{"url":"https://r/w","signature":"s","size":-1}}})",
+                     nullptr, "invalid type for `size`: expected a whole number of bytes"},
+        ManifestCase{"size as text", R"({"version":"2.7.0","url":"https://r/a","signature":"s","size":"5"})",
+                     nullptr, "invalid type for `size`: expected a whole number of bytes"},
         ManifestCase{"bad version", R"({"version":"2.7","url":"https://r/a","signature":"s"})", nullptr,
                      "invalid value for `version`: invalid semantic version `2.7`: expected MAJOR.MINOR.PATCH"}),
     [](const auto& info) {
@@ -121,7 +126,7 @@ TEST(Manifest, NotJsonFailsWithTheDecodersText) {
 TEST(Manifest, UpdateCarriesWhatThePageShows) {
     auto result = evaluate_manifest(
         R"({"version":"v2.7.0","notes":"Faster fitting","pub_date":"2025-05-01T10:00:00Z",
-            "platforms":{"linux-x86_64":{"url":"https://r/k","signature":"c2ln"}}})",
+            "platforms":{"linux-x86_64":{"url":"https://r/k","signature":"c2ln","size":41463512}}})",
         linux_build(), std::chrono::milliseconds(1234));
     ASSERT_TRUE(std::holds_alternative<std::optional<Update>>(result));
     const Update& u = *std::get<std::optional<Update>>(result);
@@ -130,6 +135,7 @@ TEST(Manifest, UpdateCarriesWhatThePageShows) {
     EXPECT_EQ(u.body, "Faster fitting");
     EXPECT_EQ(u.date, "2025-05-01T10:00:00Z");
     EXPECT_EQ(u.entry.signature, "c2ln");
+    EXPECT_EQ(u.entry.size, 41463512u);
     EXPECT_EQ(u.timeout, std::chrono::milliseconds(1234));
     EXPECT_NE(u.raw_json.find("\"platforms\""), std::string::npos);
 }

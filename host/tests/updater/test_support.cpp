@@ -88,7 +88,13 @@ SignatureParts sign_parts(const TestKey& key, std::span<const uint8_t> data, std
     return parts;
 }
 
-std::string sign(const TestKey& key, std::span<const uint8_t> data) { return sign_parts(key, data).encoded(); }
+std::string claim(std::string_view version, std::string_view file) {
+    return "timestamp:1767225600\tfile:" + std::string(file) + "\tversion:" + std::string(version);
+}
+
+std::string sign(const TestKey& key, std::span<const uint8_t> data, std::string trusted_comment) {
+    return sign_parts(key, data, std::move(trusted_comment)).encoded();
+}
 
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "vestora-updater-XXXXXX").string();

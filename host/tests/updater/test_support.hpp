@@ -37,10 +37,12 @@ struct SignatureParts {
     // base64 of the whole file text
     std::string encoded() const;
 };
+// The trusted comment the release signing script writes.
+std::string claim(std::string_view version, std::string_view file);
 SignatureParts sign_parts(const TestKey& key, std::span<const uint8_t> data,
-                          std::string trusted_comment = "timestamp:1767225600\tfile:vestora-kiosk",
-                          bool prehashed = true);
-std::string sign(const TestKey& key, std::span<const uint8_t> data);
+                          std::string trusted_comment = claim("2.7.0", "vestora-kiosk"), bool prehashed = true);
+std::string sign(const TestKey& key, std::span<const uint8_t> data,
+                 std::string trusted_comment = claim("2.7.0", "vestora-kiosk"));
 
 // A fresh folder under the temporary directory, removed with the object.
 class TempDir {
