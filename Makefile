@@ -32,9 +32,10 @@ kiosk/node_modules/.vestora-installed: kiosk/package-lock.json
 	@scripts/setup.sh
 
 # Development and CI builds embed the development release key and trust its
-# TLS certificate, made once under var/release/ by make-dev-key.sh; the key is
+# TLS certificate, made once under var/release/ by make-dev-key.sh; both are
 # read only when the build is configured, so a new key configures it again. A
-# deployment configures with its own VESTORA_UPDATE_PUBKEY, _ENDPOINT and _CA_FILE.
+# release configures with -DVESTORA_RELEASE=ON and its own VESTORA_UPDATE_PUBKEY,
+# _ENDPOINT and optional _CA_FILE (host/cmake/release.cmake).
 $(BUILD)/CMakeCache.txt: var/release/minisign.pub.b64
 	@cmake -S host -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@touch $@

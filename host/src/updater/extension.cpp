@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "bridge/args.hpp"
+#include "updater/pinned_authority.hpp"
 
 namespace vestora::updater {
 
@@ -159,6 +160,7 @@ private:
 }  // namespace
 
 std::unique_ptr<shell::Extension> make_extension(std::shared_ptr<Host> host, Settings settings) {
+    if (settings.ca_pem.empty() && settings.ca_file.empty()) settings.ca_pem = compiled_pinned_authority();
     return std::make_unique<UpdaterExtension>(std::move(host), std::move(settings));
 }
 

@@ -31,7 +31,8 @@ public:
 };
 
 // At most one check or download runs at a time. Destroying the extension
-// cancels a running transfer and waits for its thread.
+// cancels a running transfer and waits for its thread. Settings that name no
+// authority for the release host take the build's pinned one, if any.
 // Failures are also logged ("[Updater] … failed: …").
 std::unique_ptr<shell::Extension> make_extension(std::shared_ptr<Host> host, Settings settings);
 

@@ -95,7 +95,14 @@ std::variant<HttpResponse, std::string> https_get(const std::string& url, const 
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str());
     if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
+    // A pinned authority is trusted alone: the system's folder of authorities,
+    // which libcurl otherwise consults beside any bundle, is left out.
+    curl_blob ca_blob{const_cast<char*>(options.ca_pem.data()), options.ca_pem.size(), CURL_BLOB_NOCOPY};
+    if (!options.ca_pem.empty() || !options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    if (!options.ca_pem.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &ca_blob);
+    else if (!options.ca_file.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);

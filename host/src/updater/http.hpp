@@ -17,7 +17,10 @@ struct HttpOptions {
     std::chrono::milliseconds timeout{30000};  // for the whole transfer
     std::string user_agent;
     std::string accept;   // Accept header, when not empty
-    std::string ca_file;  // extra trust anchors (PEM) instead of the system's, when not empty
+    // The pinned authority (PEM), trusted instead of the system's store: as
+    // text in `ca_pem`, else as a file in `ca_file`; both empty: the system's.
+    std::string ca_pem;
+    std::string ca_file;
     const std::atomic<bool>* cancel = nullptr;
     // The most body bytes taken: a response that states a longer length, or
     // sends more, is cut off and fails with `too_large`.

@@ -14,6 +14,7 @@ HttpOptions http_options(const Settings& settings, std::chrono::milliseconds tim
     HttpOptions options;
     options.timeout = timeout;
     options.user_agent = settings.user_agent;
+    options.ca_pem = settings.ca_pem;
     options.ca_file = settings.ca_file;
     options.cancel = cancel;
     return options;

@@ -28,7 +28,10 @@ struct Settings {
     std::string current_version;         // the running version
     std::vector<std::string> endpoints;  // release manifest addresses, HTTPS only
     std::string public_key;              // base64 of the minisign public-key file text
-    std::string ca_file;                 // extra trust anchors for the release host; empty: the system's
+    // The pinned authority of the release host (PEM), trusted instead of the
+    // system's store: as text, else as a file; both empty: the system's store.
+    std::string ca_pem;
+    std::string ca_file;
     std::chrono::milliseconds timeout = kDefaultTimeout;  // whole request or download
     Target target = this_build();
     std::string user_agent;

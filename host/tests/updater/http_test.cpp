@@ -237,6 +237,23 @@ TEST_F(UpdaterServer, DownloadsAreHeldToTheirSize) {
     }
 }
 
+TEST_F(UpdaterServer, APinnedAuthorityIsTheOnlyOneTrusted) {
+    write_file(server->files() / "latest.json", R"({"version":"2.6.3","url":"https://x/k","signature":"s"})");
+    settings.endpoints = {server->url("/files/latest.json")};
+    // The server's own certificate, given as text, is trusted.
+    settings.ca_file.clear();
+    settings.ca_pem = read_file(server->cert_file());
+    auto trusted = check_for_update(settings, kDefaultTimeout);
+    EXPECT_TRUE(std::holds_alternative<std::optional<Update>>(trusted)) << std::get<std::string>(trusted);
+    // Another authority pinned: the server is refused.
+    const HttpsServer other;
+    ASSERT_TRUE(other.running());
+    settings.ca_pem = read_file(other.cert_file());
+    auto refused = check_for_update(settings, kDefaultTimeout);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_NE(std::get<std::string>(refused).find("certificate"), std::string::npos) << std::get<std::string>(refused);
+}
+
 TEST_F(UpdaterServer, StalledDownloadFailsAtTheTimeLimit) {
     Update u = publish("unused", kRelease);
     u.entry.url = server->url("/stall");
