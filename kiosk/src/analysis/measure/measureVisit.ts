@@ -2,8 +2,9 @@
 // selection snapshot after a reload, the gender and height the shopper
 // entered, and the snapshot written again on every change.
 
+import { isSessionEmpty, snapshotOf, SNAPSHOT_FIELDS } from '../../fitting/selection/restoreSelection';
 import { useFittingSession, type FittingSession } from '../../fitting/session/fittingSession';
-import { accessoryList, garmentAddress } from '../../fitting/session/garmentRef';
+import { garmentAddress } from '../../fitting/session/garmentRef';
 import {
   readCapturedImages,
   readSelectionSnapshot,
@@ -39,19 +40,6 @@ export function frontPhoto(session: Pick<FittingSession, 'frontUserImage' | 'use
   return garmentAddress(session.frontUserImage) || garmentAddress(session.userImage);
 }
 
-/** The session fields whose change writes the snapshot again. */
-const SAVED_FIELDS = [
-  'userImage', 'frontUserImage', 'sideUserImage', 'selectedTop', 'selectedBottom', 'selectedItem',
-  'measurements', 'rawResults', 'sideRawResults',
-] as const satisfies readonly (keyof FittingSession)[];
-
-function holdsNothing(session: FittingSession): boolean {
-  return (
-    !session.userImage && !session.frontUserImage && !session.sideUserImage &&
-    !session.selectedTop && !session.selectedBottom && accessoryList(session.selectedItem).length === 0
-  );
-}
-
 /**
  * Restores what a reload lost. Into a session without any photo or garment,
  * the snapshot's pictures and garments come back (addresses from local
@@ -60,10 +48,10 @@ function holdsNothing(session: FittingSession): boolean {
  */
 export async function restoreMeasureVisit(getSession: () => FittingSession = useFittingSession.getState): Promise<BodyInput> {
   const local = readSelectionSnapshot();
-  if (holdsNothing(getSession())) {
+  if (isSessionEmpty(getSession())) {
     const captured = await readCapturedImages();
     // The shopper may have taken a photo meanwhile: restoring never overwrites.
-    if (holdsNothing(getSession())) {
+    if (isSessionEmpty(getSession())) {
       const session = getSession();
       const pick = (slot: 'pose' | 'frontUserImage' | 'sideUserImage' | 'top' | 'bottom') =>
         local?.[slot] ?? captured?.[slot] ?? null;
@@ -87,26 +75,14 @@ export async function restoreMeasureVisit(getSession: () => FittingSession = use
 
 /** The snapshot of the session with the entered gender and height. */
 export function measureSnapshot(session: FittingSession, input: BodyInput): SelectionSnapshot {
-  return {
-    pose: session.userImage,
-    frontUserImage: session.frontUserImage,
-    sideUserImage: session.sideUserImage,
-    top: session.selectedTop,
-    bottom: session.selectedBottom,
-    items: accessoryList(session.selectedItem),
-    measurements: session.measurements,
-    rawResults: session.rawResults,
-    sideRawResults: session.sideRawResults,
-    gender: input.gender,
-    height: input.height,
-  };
+  return { ...snapshotOf(session), gender: input.gender, height: input.height };
 }
 
 /** Writes the snapshot now and again on every change of a saved session field; returns the stop function. */
 export function keepSnapshot(input: BodyInput): () => void {
   void writeSelectionSnapshot(measureSnapshot(useFittingSession.getState(), input));
   return useFittingSession.subscribe((session, previous) => {
-    if (SAVED_FIELDS.some((field) => session[field] !== previous[field])) {
+    if (SNAPSHOT_FIELDS.some((field) => session[field] !== previous[field])) {
       void writeSelectionSnapshot(measureSnapshot(session, input));
     }
   });
