@@ -12,7 +12,7 @@ apt_packages=(
   libsodium-dev libsecret-1-dev libcurl4-openssl-dev libx11-dev libxtst-dev libgumbo-dev minisign openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  xvfb xauth x11-utils imagemagick dbus dbus-x11 at-spi2-core
+  xvfb xauth x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring
   chromium ffmpeg python3 fontconfig fonts-noto-cjk fonts-noto-core
 )
 

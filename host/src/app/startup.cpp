@@ -97,6 +97,8 @@ Status startup_hook(shell::App& app, const AppConfig& config) {
     }
     if (Status s = app.register_extension(make_updater(app, config)); !s.ok()) return s;
     if (Status s = app.register_extension(make_process_control(app)); !s.ok()) return s;
+    // Before the page can ask: a key kept in the keyring is loaded now, waiting
+    // a bounded time for a keyring that starts late.
     return app.register_extension(secrets::make_secret_extension(secrets::kiosk_options(config.identifier)));
 }
 

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <stop_token>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -83,6 +86,37 @@ int rename_no_replace(const fs::path& from, const fs::path& to) {
     return 0;
 }
 
+enum class Placed { Done, Existed, Failed };
+
+// Writes `size` bytes to a new file at `path` (mode 0600) in the folder that
+// already exists: a temporary file there, flushed and renamed into place
+// without replacing anything. Existed when `path` was there; `error` says why
+// on Failed.
+Placed place_new_file(const fs::path& path, const unsigned char* bytes, std::size_t size, std::string& error) {
+    const fs::path dir = path.parent_path();
+    std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    Fd fd(::mkstemp(temp.data()));  // mode 0600
+    if (fd.get() < 0) {
+        error = os_error("cannot create a file in " + dir.string(), errno);
+        return Placed::Failed;
+    }
+    const bool written = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), bytes, size) && ::fsync(fd.get()) == 0;
+    const int write_errno = errno;
+    if (::close(fd.release()) != 0 || !written) {
+        ::unlink(temp.c_str());
+        error = os_error("cannot write " + path.string(), written ? errno : write_errno);
+        return Placed::Failed;
+    }
+    if (int err = rename_no_replace(temp, path); err != 0) {
+        ::unlink(temp.c_str());
+        if (err == EEXIST) return Placed::Existed;
+        error = os_error("cannot put " + path.string() + " in place", err);
+        return Placed::Failed;
+    }
+    if (Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir_fd.get() >= 0) ::fsync(dir_fd.get());
+    return Placed::Done;
+}
+
 // --- keyring -------------------------------------------------------------
 
 const SecretSchema* keyring_schema() {
@@ -123,7 +157,7 @@ bool secret_service_running(GCancellable* cancel) {
     return owned;
 }
 
-KeyringLookup keyring_lookup(const std::string& keyring_id, GCancellable* cancel) {
+KeyringLookup keyring_lookup(const std::string& keyring_id, bool create, GCancellable* cancel) {
     if (!secret_service_running(cancel)) return NoKey{};
 
     GErrorOwner err;
@@ -164,6 +198,8 @@ KeyringLookup keyring_lookup(const std::string& keyring_id, GCancellable* cancel
             answer = KeyError{"the system keyring holding the kiosk's key is locked"};
         } else if (wrong_size) {
             answer = KeyError{"the kiosk's key in the system keyring has the wrong size"};
+        } else if (!create) {
+            answer = KeyError{"the system keyring runs but does not hold the kiosk's key"};
         } else {
             // No key yet: store a new one in the default collection, if it is
             // there and unlocked (storing into a locked one would prompt).
@@ -191,7 +227,23 @@ KeyringLookup keyring_lookup(const std::string& keyring_id, GCancellable* cancel
     return answer;
 }
 
+class SystemKeyring final : public Keyring {
+public:
+    KeyringLookup lookup(const std::string& keyring_id, bool create, std::stop_token stop) override {
+        GCancellable* cancel = g_cancellable_new();
+        KeyringLookup answer = NoKey{};
+        {
+            std::stop_callback on_stop(stop, [cancel] { g_cancellable_cancel(cancel); });
+            answer = keyring_lookup(keyring_id, create, cancel);
+        }
+        g_object_unref(cancel);
+        return answer;
+    }
+};
+
 }  // namespace
+
+std::shared_ptr<Keyring> system_keyring() { return std::make_shared<SystemKeyring>(); }
 
 LockedKey::LockedKey() {
     ensure_sodium();
@@ -240,46 +292,100 @@ KeyLookup read_key_file(const fs::path& path) {
 }
 
 KeyLookup create_key_file(const fs::path& path) {
-    const fs::path dir = path.parent_path();
-    if (auto err = make_private_dir(dir); !err.empty()) return KeyError{err};
-
+    if (auto err = make_private_dir(path.parent_path()); !err.empty()) return KeyError{err};
     KeyPtr key = LockedKey::random();
-    std::string temp = (dir / ".secret.key.XXXXXX").string();
-    Fd fd(::mkstemp(temp.data()));  // mode 0600
-    if (fd.get() < 0) return KeyError{os_error("cannot create a key file in " + dir.string(), errno)};
-    const bool written = ::fchmod(fd.get(), 0600) == 0 && write_all(fd.get(), key->data(), kKeyBytes) &&
-                         ::fsync(fd.get()) == 0;
-    const int write_errno = errno;
-    if (::close(fd.release()) != 0 || !written) {
-        ::unlink(temp.c_str());
-        return KeyError{os_error("cannot write the key file " + path.string(), written ? errno : write_errno)};
-    }
-    if (int err = rename_no_replace(temp, path); err != 0) {
-        ::unlink(temp.c_str());
+    std::string error;
+    switch (place_new_file(path, key->data(), kKeyBytes, error)) {
+    case Placed::Done:
+        return key;
+    case Placed::Existed:
         // Another instance made the key meanwhile: that one is the key.
-        if (err == EEXIST) return read_key_file(path);
-        return KeyError{os_error("cannot put the key file " + path.string() + " in place", err)};
+        return read_key_file(path);
+    case Placed::Failed:
+        break;
     }
-    if (Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir_fd.get() >= 0) ::fsync(dir_fd.get());
-    return key;
+    return KeyError{error};
+}
+
+fs::path key_home_record(const fs::path& key_file) {
+    fs::path record = key_file;
+    record += ".home";
+    return record;
+}
+
+std::variant<KeyHome, NoKey, KeyError> read_key_home(const fs::path& record) {
+    const std::string where = "the record of the key's home " + record.string();
+    Fd fd(::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return NoKey{};
+        return KeyError{os_error("cannot open " + where, errno)};
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return KeyError{os_error("cannot inspect " + where, errno)};
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return KeyError{where + " is not a file of this user; it is refused"};
+    char text[16];
+    std::size_t got = 0;
+    while (got < sizeof text) {
+        const ssize_t n = ::read(fd.get(), text + got, sizeof text - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return KeyError{os_error("cannot read " + where, errno)};
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    const std::string_view line(text, got);
+    if (line == "file\n") return KeyHome::File;
+    if (line == "keyring\n") return KeyHome::Keyring;
+    return KeyError{where + " is damaged (it should be the line \"file\" or \"keyring\"); it is refused"};
+}
+
+std::optional<KeyError> write_key_home(const fs::path& record, KeyHome home) {
+    if (auto err = make_private_dir(record.parent_path()); !err.empty()) return KeyError{err};
+    const std::string_view line = home == KeyHome::File ? "file\n" : "keyring\n";
+    std::string error;
+    switch (place_new_file(record, reinterpret_cast<const unsigned char*>(line.data()), line.size(), error)) {
+    case Placed::Done:
+        return std::nullopt;
+    case Placed::Existed: {
+        auto recorded = read_key_home(record);
+        if (auto* err = std::get_if<KeyError>(&recorded)) return *err;
+        if (auto* kept = std::get_if<KeyHome>(&recorded); kept && *kept == home) return std::nullopt;
+        return KeyError{"the record of the key's home " + record.string() + " changed meanwhile; try again"};
+    }
+    case Placed::Failed:
+        break;
+    }
+    return KeyError{error};
 }
 
 struct KeyringJob::Shared {
     std::mutex mutex;
-    std::condition_variable done_changed;
+    std::condition_variable_any changed;
     bool done = false;
     std::optional<KeyringLookup> answer;
-    GCancellable* cancel = g_cancellable_new();
-    ~Shared() { g_object_unref(cancel); }
+    std::stop_source stop;
 };
 
-KeyringJob::KeyringJob(std::string keyring_id) : shared_(std::make_shared<Shared>()) {
-    auto run = [shared = shared_, keyring_id = std::move(keyring_id)] {
-        KeyringLookup answer = keyring_lookup(keyring_id, shared->cancel);
+KeyringJob::KeyringJob(std::shared_ptr<Keyring> keyring, std::string keyring_id, bool create,
+                       std::chrono::steady_clock::time_point until, std::chrono::milliseconds retry)
+    : shared_(std::make_shared<Shared>()) {
+    auto run = [shared = shared_, keyring = std::move(keyring), keyring_id = std::move(keyring_id), create, until,
+                retry] {
+        const std::stop_token stop = shared->stop.get_token();
+        KeyringLookup answer = keyring->lookup(keyring_id, create, stop);
+        // No keyring yet: it may still be starting.
+        while (std::holds_alternative<NoKey>(answer) && std::chrono::steady_clock::now() < until) {
+            std::unique_lock lock(shared->mutex);
+            const auto pause = std::min<std::chrono::steady_clock::duration>(retry, until - std::chrono::steady_clock::now());
+            shared->changed.wait_for(lock, stop, pause, [] { return false; });
+            if (stop.stop_requested()) break;
+            lock.unlock();
+            answer = keyring->lookup(keyring_id, create, stop);
+        }
         std::lock_guard lock(shared->mutex);
         shared->answer = std::move(answer);
         shared->done = true;
-        shared->done_changed.notify_all();
+        shared->changed.notify_all();
     };
     try {
         std::thread(std::move(run)).detach();
@@ -289,11 +395,14 @@ KeyringJob::KeyringJob(std::string keyring_id) : shared_(std::make_shared<Shared
     }
 }
 
-KeyringJob::~KeyringJob() { g_cancellable_cancel(shared_->cancel); }
+KeyringJob::~KeyringJob() {
+    shared_->stop.request_stop();
+    shared_->changed.notify_all();
+}
 
 std::optional<KeyringLookup> KeyringJob::wait_for(std::chrono::milliseconds wait) {
     std::unique_lock lock(shared_->mutex);
-    if (!shared_->done_changed.wait_for(lock, wait, [&] { return shared_->done; })) return std::nullopt;
+    if (!shared_->changed.wait_for(lock, wait, [&] { return shared_->done; })) return std::nullopt;
     if (!shared_->answer) return KeyError{"the keyring lookup's answer was already taken"};
     return std::exchange(shared_->answer, std::nullopt);
 }

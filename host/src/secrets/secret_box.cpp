@@ -4,6 +4,8 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -44,36 +46,101 @@ SecretBoxOptions kiosk_options(std::string_view identifier) {
     SecretBoxOptions options;
     options.key_file = default_key_file(identifier);
     options.keyring_id = std::string(identifier);
+    // A keyring started with the session is normally up within seconds.
+    options.start_wait = std::chrono::seconds(45);
     return options;
 }
 
 struct SecretBox::State {
     SecretBoxOptions options;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     KeyPtr key;
     std::string source;
     std::unique_ptr<KeyringJob> keyring;  // a lookup still running, if any
+    std::string last_logged;
 
-    // The key, loaded on first use: the key file, else the keyring, else a new key file.
-    commands::Result<const LockedKey*> load_key() {
-        if (key) return key.get();
-        KeyLookup found = read_key_file(options.key_file);
-        std::string from = "file";
-        if (std::holds_alternative<NoKey>(found) && options.use_keyring) {
-            if (!keyring) keyring = std::make_unique<KeyringJob>(options.keyring_id);
-            auto answer = keyring->wait_for(options.keyring_wait);
-            if (!answer) return CommandError{"the system keyring did not answer in time; try again"};
-            keyring.reset();
-            found = std::move(*answer);
-            from = "keyring";
+    void log(const std::string& text) const {
+        const std::string line = "[Secrets] " + text;
+        if (options.log) options.log(line);
+        else std::fprintf(stderr, "%s\n", line.c_str());
+    }
+
+    // A failure, logged; the same failure repeated by every call is logged once.
+    CommandError fail(std::string text) {
+        if (text != last_logged) {
+            last_logged = text;
+            log(text);
         }
-        if (std::holds_alternative<NoKey>(found)) {
-            found = create_key_file(options.key_file);
-            from = "file";
-        }
-        if (auto* err = std::get_if<KeyError>(&found)) return CommandError{err->text};
+        return CommandError{std::move(text)};
+    }
+
+    // Why a recorded home that is missing is not replaced, and how to start over.
+    std::string not_replaced() const {
+        return "; no new key is made, as it would orphan every secret sealed before: bring the key back, or remove " +
+               key_home_record(options.key_file).string() + " to start again with a new key";
+    }
+
+    // The keyring's answer, waiting `wait` for it; a keyring not running yet is
+    // tried again until `until`.
+    std::optional<KeyringLookup> ask_keyring(bool create, std::chrono::steady_clock::time_point until,
+                                             std::chrono::milliseconds wait) {
+        if (!options.keyring) options.keyring = system_keyring();
+        if (!keyring) keyring = std::make_unique<KeyringJob>(options.keyring, options.keyring_id, create, until);
+        auto answer = keyring->wait_for(wait);
+        if (answer) keyring.reset();
+        return answer;
+    }
+
+    commands::Result<const LockedKey*> adopt(KeyLookup found, std::string from) {
+        if (auto* err = std::get_if<KeyError>(&found)) return fail(err->text);
         key = std::move(std::get<KeyPtr>(found));
-        source = from;
+        source = std::move(from);
+        last_logged.clear();
         return key.get();
+    }
+
+    // Records the home of a key found or made without a record; the key is
+    // used only once its home is recorded.
+    commands::Result<const LockedKey*> record_and_adopt(KeyLookup found, KeyHome home) {
+        if (std::holds_alternative<KeyPtr>(found)) {
+            if (auto err = write_key_home(key_home_record(options.key_file), home)) return fail(err->text);
+        }
+        return adopt(std::move(found), home == KeyHome::File ? "file" : "keyring");
+    }
+
+    // The key, loaded on first use from its recorded home; with no record, the
+    // key file, else the keyring, else a new key file, whose home is then recorded.
+    commands::Result<const LockedKey*> load_key(std::chrono::milliseconds keyring_wait) {
+        if (key) return key.get();
+        auto home = read_key_home(key_home_record(options.key_file));
+        if (auto* err = std::get_if<KeyError>(&home)) return fail(err->text);
+
+        if (auto* recorded = std::get_if<KeyHome>(&home); recorded && *recorded == KeyHome::File) {
+            KeyLookup found = read_key_file(options.key_file);
+            if (std::holds_alternative<NoKey>(found))
+                return fail("the key file " + options.key_file.string() + ", where the kiosk's key is kept, is missing" +
+                            not_replaced());
+            return adopt(std::move(found), "file");
+        }
+        if (std::holds_alternative<KeyHome>(home)) {
+            if (!options.use_keyring)
+                return fail("the kiosk's key is kept in the system keyring, which is not used here" + not_replaced());
+            auto answer = ask_keyring(false, started + options.start_wait, keyring_wait);
+            if (!answer) return fail("the system keyring, where the kiosk's key is kept, did not answer in time; try again");
+            if (std::holds_alternative<NoKey>(*answer))
+                return fail("the system keyring, where the kiosk's key is kept, is not running" + not_replaced());
+            if (auto* err = std::get_if<KeyError>(&*answer)) return fail(err->text + not_replaced());
+            return adopt(std::move(*answer), "keyring");
+        }
+
+        KeyLookup found = read_key_file(options.key_file);
+        if (!std::holds_alternative<NoKey>(found)) return record_and_adopt(std::move(found), KeyHome::File);
+        if (options.use_keyring) {
+            auto answer = ask_keyring(true, {}, keyring_wait);
+            if (!answer) return fail("the system keyring did not answer in time; try again");
+            if (!std::holds_alternative<NoKey>(*answer)) return record_and_adopt(std::move(*answer), KeyHome::Keyring);
+        }
+        return record_and_adopt(create_key_file(options.key_file), KeyHome::File);
     }
 };
 
@@ -86,8 +153,23 @@ SecretBox::~SecretBox() = default;
 
 std::string_view SecretBox::key_source() const { return state_->source; }
 
+Status SecretBox::load_recorded_key() {
+    auto home = read_key_home(key_home_record(state_->options.key_file));
+    auto* recorded = std::get_if<KeyHome>(&home);
+    if (state_->key || !state_->options.use_keyring || !recorded || *recorded != KeyHome::Keyring) return {};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        state_->started + state_->options.start_wait - std::chrono::steady_clock::now());
+    const auto began = std::chrono::steady_clock::now();
+    auto key = state_->load_key(std::max(left, std::chrono::milliseconds(0)) + state_->options.keyring_wait);
+    if (!key.ok()) return Status::failure(key.error());
+    if (const auto waited = std::chrono::steady_clock::now() - began; waited > std::chrono::seconds(1))
+        state_->log("the system keyring answered after " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) + " ms");
+    return {};
+}
+
 commands::Result<std::string> SecretBox::protect(std::string_view text) {
-    auto key = state_->load_key();
+    auto key = state_->load_key(state_->options.keyring_wait);
     if (!key.ok()) return CommandError{key.error()};
 
     std::vector<unsigned char> box(kNonceBytes + kMacBytes + text.size());
@@ -115,7 +197,7 @@ commands::Result<std::string> SecretBox::unprotect(std::string_view sealed) {
         return CommandError{"the sealed text is too short (" + std::to_string(size) + " bytes, at least " +
                             std::to_string(kNonceBytes + kMacBytes) + " expected)"};
 
-    auto key = state_->load_key();
+    auto key = state_->load_key(state_->options.keyring_wait);
     if (!key.ok()) return CommandError{key.error()};
     std::string text(size - kNonceBytes - kMacBytes, '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()), box.data() + kNonceBytes,
@@ -128,7 +210,7 @@ namespace {
 
 class SecretExtension final : public shell::Extension {
 public:
-    explicit SecretExtension(SecretBoxOptions options) : box_(std::move(options)) {}
+    explicit SecretExtension(SecretBoxOptions options) : box_(std::move(options)) { (void)box_.load_recorded_key(); }
     std::string_view family() const override { return "secret"; }
 
     bridge::Reply run(std::string_view op, std::string_view args_json, bridge::ArgDecoder& args) override {

@@ -3,33 +3,51 @@
 //
 // A sealed text is "v1:" + base64(nonce ‖ ciphertext), made with
 // XSalsa20-Poly1305 (libsodium's secretbox) under one 32-byte key of this
-// user. The key is loaded on first use and kept in locked memory:
-//   - a key file `<data dir>/<identifier>/secret.key` (mode 0600 in a 0700
-//     folder) is used whenever it exists;
+// user, kept in locked memory once loaded.
+//
+// The key's home, the key file `<data dir>/<identifier>/secret.key` (mode
+// 0600 in a 0700 folder) or the system keyring, is decided the first time a
+// key is used and recorded beside the key file in `secret.key.home`: one line,
+// "file" or "keyring" (with its newline), mode 0600. From then on the key is
+// taken from the recorded home only. When that home is missing (the key file
+// gone, the keyring not running or without the key), calls fail with a clear
+// error that is also logged, and no new key is made: a new key would orphan
+// every secret sealed before, and the old key may still come back (a keyring
+// that starts late). Removing the record, knowingly, lets the next use choose
+// a home again.
+//
+// With no record (the first use, or a key made before homes were recorded),
+// the home is chosen in this order and then recorded:
+//   - a key file that exists;
 //   - otherwise the system keyring, when a Secret Service already runs on the
 //     session bus and its default collection is unlocked (the key is looked
 //     up there, or made and stored there);
-//   - otherwise a new key file is made.
+//   - otherwise a new key file.
 // A key file with group or other permissions, another owner or a wrong size is
-// refused with an error, never replaced: replacing it would make every sealed
-// text unreadable. Keyring work runs on a worker thread; a caller waits for it
-// a bounded time and gets an error (and the next call the finished answer)
-// when the keyring is slow. The keyring never prompts: a locked keyring that
-// holds the key is an error.
+// refused with an error, never replaced. Keyring work runs on a worker thread;
+// a call waits for it a bounded time and gets an error (and the next call the
+// finished answer) when the keyring is slow. At start, when the record names
+// the keyring, the kiosk waits a bounded time for a keyring that comes up late
+// before the page asks. The keyring never prompts: a locked keyring that holds
+// the key is an error.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "commands/result.hpp"
+#include "core/status.hpp"
 #include "shell/shell.hpp"
 
 namespace vestora::secrets {
 
 inline constexpr std::size_t kKeyBytes = 32;
+
+class Keyring;
 
 // `$XDG_DATA_HOME/<identifier>/secret.key`, or `~/.local/share/…` when
 // XDG_DATA_HOME is unset or empty: the folder of the web engine's profile.
@@ -43,6 +61,13 @@ struct SecretBoxOptions {
     std::string keyring_id;
     // How long one call waits for the keyring.
     std::chrono::milliseconds keyring_wait{1500};
+    // How long, counted from the box's creation, a recorded keyring that does
+    // not run yet is waited for.
+    std::chrono::milliseconds start_wait{0};
+    // The keyring; empty means the system keyring.
+    std::shared_ptr<Keyring> keyring;
+    // Where log lines go; empty means standard error.
+    std::function<void(const std::string&)> log;
 };
 
 // The options the kiosk runs with.
@@ -61,6 +86,11 @@ public:
     // the secret.
     commands::Result<std::string> unprotect(std::string_view sealed);
 
+    // At start: when the record names the keyring, loads the key now, waiting
+    // for a keyring that comes up late until `start_wait` has passed since the
+    // box was made. A failure is logged and left for the calls to report.
+    Status load_recorded_key();
+
     // Where the key came from once loaded: "file" or "keyring"; empty before.
     std::string_view key_source() const;
 
@@ -70,6 +100,8 @@ private:
 };
 
 // "secret:protect" {text} → sealed text, "secret:unprotect" {sealed} → text.
+// Made at start, before the page runs: it loads a key recorded in the keyring
+// first (`load_recorded_key`).
 std::unique_ptr<shell::Extension> make_secret_extension(SecretBoxOptions options);
 
 }  // namespace vestora::secrets

@@ -41,6 +41,7 @@ protected:
     SecretBoxOptions file_only() const {
         SecretBoxOptions o = kiosk_options("com.vestora.kiosk");
         o.use_keyring = false;
+        o.log = [](const std::string&) {};
         return o;
     }
     fs::path key_file() const { return root_ / "data" / "com.vestora.kiosk" / "secret.key"; }
@@ -142,7 +143,8 @@ TEST_F(SecretBoxTest, KeyFileIsMadeOnFirstUsePrivateAndReusedAfterARestart) {
     EXPECT_EQ(fs::file_size(key_file()), kKeyBytes);
     EXPECT_EQ(mode_of(key_file()), 0600u);
     EXPECT_EQ(mode_of(key_file().parent_path()), 0700u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(key_file().parent_path()), {}), 1) << "no temporary left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(key_file().parent_path()), {}), 2)
+        << "the key and the record of its home, no temporary left";
 
     SecretBox restarted(file_only());
     auto opened = restarted.unprotect(sealed);
@@ -202,8 +204,8 @@ TEST_F(SecretBoxTest, WithoutASessionBusTheKeyGoesToTheKeyFile) {
     if (saved) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
 }
 
-// Runs only where a Secret Service is running (for example under
-// dbus-run-session with an unlocked gnome-keyring-daemon).
+// Runs only where a Secret Service is running: under tests/secrets/with_keyring.sh
+// (a ctest of its own), or a desktop session with an unlocked keyring.
 TEST_F(SecretBoxTest, WithARunningKeyringTheKeyStaysInTheKeyring) {
     SecretBoxOptions options = file_only();
     options.use_keyring = true;
@@ -213,7 +215,10 @@ TEST_F(SecretBoxTest, WithARunningKeyringTheKeyStaysInTheKeyring) {
     {
         SecretBox box(options);
         sealed = sealed_by(box, kToken);
-        if (box.key_source() != "keyring") GTEST_SKIP() << "no unlocked Secret Service on the session bus";
+        if (box.key_source() != "keyring") {
+            if (std::getenv("VESTORA_EXPECT_KEYRING")) FAIL() << "the keyring that was started is not used";
+            GTEST_SKIP() << "no unlocked Secret Service on the session bus";
+        }
     }
     EXPECT_FALSE(fs::exists(key_file()));
     SecretBox restarted(options);
@@ -221,6 +226,14 @@ TEST_F(SecretBoxTest, WithARunningKeyringTheKeyStaysInTheKeyring) {
     EXPECT_TRUE(opened.ok()) << opened.error();
     EXPECT_EQ(restarted.key_source(), "keyring");
     EXPECT_TRUE(forget_keyring_key(options.keyring_id));
+
+    // The key gone from the keyring its home record names: refused, no new key.
+    SecretBox after_loss(options);
+    auto lost = after_loss.unprotect(sealed);
+    ASSERT_FALSE(lost.ok());
+    EXPECT_NE(lost.error().find("does not hold the kiosk's key"), std::string::npos) << lost.error();
+    EXPECT_FALSE(fs::exists(key_file()));
+    EXPECT_FALSE(forget_keyring_key(options.keyring_id)) << "no key was stored in its place";
 }
 
 // The operations as the page reaches them: through the permission check.

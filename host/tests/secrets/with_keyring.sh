@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs a command on a private session bus with an unlocked gnome-keyring as
+# its Secret Service (the keyring's files in a temporary folder), and tells
+# the command that a keyring is expected (VESTORA_EXPECT_KEYRING=1).
+set -euo pipefail
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+export XDG_DATA_HOME="$home" XDG_RUNTIME_DIR="$home" HOME="$home" VESTORA_EXPECT_KEYRING=1
+dbus-run-session -- bash -c '
+  printf kiosk-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  exec "$@"' bash "$@"
