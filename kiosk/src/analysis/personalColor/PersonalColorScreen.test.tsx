@@ -9,7 +9,7 @@ import { backTarget, readParams, resultAddress } from './personalColorAddress';
 import { PersonalColorScreen } from './PersonalColorScreen';
 import { usePersonalColorStore } from './personalColorStore';
 import { RETAKE_NEEDED_TEXT } from './ResultPage';
-import { ANALYSIS, fakeServiceFetch, jsonAnswer, sent } from './testing';
+import { ANALYSIS, fakeServiceFetch, jsonAnswer, pictureAnswer, sent } from './testing';
 
 const PHOTO = 'data:image/jpeg;base64,PHOTO';
 const store = () => usePersonalColorStore.getState();
@@ -33,6 +33,10 @@ function heldAnalyze() {
   return { fetchMock, answer: (r: Response) => release(r) };
 }
 
+/** Requests to the personal-colour service (the card's pictures are fetched too). */
+const serviceCalls = (fetchMock: ReturnType<typeof fakeServiceFetch>) =>
+  fetchMock.mock.calls.filter(([url]) => String(url).includes('/api/v2/personal-color-styling/'));
+
 const analysed = () => jsonAnswer({ success: true, result: ANALYSIS, analysisId: 'a1', jobFittingId: 'job-1' });
 const percent = () => screen.getByTestId('pc-progress').querySelector('p:nth-of-type(2)')!.textContent;
 
@@ -42,6 +46,7 @@ beforeEach(() => {
   useSettingsStore.setState({ isVoiceGuideEnabled: false });
   useLanguageStore.setState({ language: 'ko' });
   store().reset();
+  fakeServiceFetch(() => pictureAnswer());
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
 afterEach(() => {
@@ -104,7 +109,7 @@ describe('entering', () => {
     const fetchMock = fakeServiceFetch(analysed);
     const { location } = mount('');
     expect(screen.getByTestId('pc-result')).toBeTruthy();
-    expect(fetchMock).not.toHaveBeenCalled();
+    expect(serviceCalls(fetchMock)).toEqual([]);
     expect(address(location)).toBe('/personal-color?analysisId=a1');
   });
 
@@ -113,7 +118,7 @@ describe('entering', () => {
     const fetchMock = fakeServiceFetch(analysed);
     mount('?analysisId=a1');
     expect(screen.getByTestId('pc-result')).toBeTruthy();
-    expect(fetchMock).not.toHaveBeenCalled();
+    expect(serviceCalls(fetchMock)).toEqual([]);
   });
 
   it('with another id loads it, taking its picture before its result', async () => {

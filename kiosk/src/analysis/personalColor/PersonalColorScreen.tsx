@@ -122,7 +122,6 @@ export function PersonalColorScreen() {
         analysisId={record.analysisId!}
         picture={record.originalImage}
         cardUrl={record.personalColorCardUrl}
-        saveCard={async () => usePersonalColorStore.getState().personalColorCardUrl}
         goesBack={returnsToVisit(params)}
         onBack={back}
         onHome={home}

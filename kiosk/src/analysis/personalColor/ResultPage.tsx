@@ -2,17 +2,21 @@ import { useEffect, useRef, useState } from 'react';
 import { BrandFooter } from '../../frame/layout/BrandFooter';
 import { CloseIcon } from '../../frame/layout/icons';
 import { QRCodeView } from '../../frame/qr/QRCodeView';
-import { useTranslate } from '../../frame/stores/languageStore';
+import { useLanguageStore, useTranslate } from '../../frame/stores/languageStore';
 import type { PersonalColorAnalysis } from './analysisResult';
+import { saveCardFor } from './cardSaving';
 import { PERSONAL_COLOR_PATH } from './personalColorAddress';
 import { ColourPanels, RecommendedItems, ResultSummary } from './ResultSections';
 import { ScreenHeader } from './ScreenHeader';
+import { useCardDrawer } from './useCardDrawer';
 import styles from './ResultPage.module.css';
 
 /** Shown instead of CONFIRM when there is no picture to analyse again. */
 export const RETAKE_NEEDED_TEXT = '다시 촬영 후 이용 가능합니다';
 
 export const QR_SIZE = 235;
+/** From the result page's showing to the automatic card save. */
+export const AUTO_SAVE_DELAY_MS = 1200;
 
 /** The screen's own address reopening analysis `analysisId`: what the QR code carries when no card could be saved. */
 export function ownResultAddress(analysisId: string): string {
@@ -89,16 +93,41 @@ export interface ResultPageProps {
   analysisId: string;
   picture: string | null;
   cardUrl: string | null;
-  /** Saves the card when there is none yet; fulfilled with its address, or null when it could not be saved. */
-  saveCard: () => Promise<string | null>;
   /** The wide button goes back to the visit (GO_BACK) rather than home (CONFIRM). */
   goesBack: boolean;
   onBack: () => void;
   onHome: () => void;
 }
 
-export function ResultPage({ analysis, analysisId, picture, cardUrl, saveCard, goesBack, onBack, onHome }: ResultPageProps) {
+/**
+ * The card of the shown analysis: saved automatically once the page has shown
+ * for a moment in the shopper's language, and on the save button's request.
+ */
+function useResultCard(analysis: PersonalColorAnalysis, analysisId: string, picture: string | null, cardUrl: string | null) {
+  const { card, draw } = useCardDrawer(analysis, picture);
+  const languageSettled = useLanguageStore.persist?.hasHydrated?.() ?? true;
+
+  useEffect(() => {
+    if (cardUrl || !languageSettled) return;
+    const timer = setTimeout(() => {
+      saveCardFor(analysisId, draw).catch((error: unknown) =>
+        console.error('[PersonalColorSummary] Background card generation failed:', error),
+      );
+    }, AUTO_SAVE_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [analysisId, cardUrl, languageSettled, draw]);
+
+  const saveCard = () =>
+    saveCardFor(analysisId, draw).catch((error: unknown) => {
+      console.error('[PersonalColorSummary] Card image capture/upload failed:', error);
+      return null;
+    });
+  return { card, saveCard };
+}
+
+export function ResultPage({ analysis, analysisId, picture, cardUrl, goesBack, onBack, onHome }: ResultPageProps) {
   const t = useTranslate();
+  const { card, saveCard } = useResultCard(analysis, analysisId, picture, cardUrl);
   const disabled = !picture;
   const label = goesBack ? t('GO_BACK') : disabled ? RETAKE_NEEDED_TEXT : t('CONFIRM');
   return (
@@ -125,6 +154,7 @@ export function ResultPage({ analysis, analysisId, picture, cardUrl, saveCard, g
         </div>
       </div>
       <BrandFooter />
+      {card}
     </div>
   );
 }

@@ -39,6 +39,16 @@ export function jsonAnswer(body: unknown, status = 200): Response {
   return new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } });
 }
 
+/**
+ * A picture answer whose body is read without waiting on the runtime's I/O
+ * (a real body completes outside fake timers' reach).
+ */
+export function pictureAnswer(type = 'image/png'): Response {
+  const bytes = new Uint8Array([0x89, 0x50, 0x4e, 0x47]);
+  const blob = { type, arrayBuffer: async () => bytes.buffer } as unknown as Blob;
+  return { ok: true, status: 200, blob: async () => blob } as unknown as Response;
+}
+
 type FetchInput = RequestInfo | URL;
 
 /** Replaces `fetch` with one that answers every request with `respond`. */
