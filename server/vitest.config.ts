@@ -9,5 +9,7 @@ export default defineConfig({
     pool: 'forks',
     maxWorkers: 2,
     testTimeout: 20_000,
+    // Starting a server (password hashing, seeding) takes seconds on a busy machine.
+    hookTimeout: 60_000,
   },
 });

@@ -1,5 +1,6 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -13,6 +14,7 @@ export const DEMO_PASSWORD = 'test-demo-password';
 export interface TestServer extends RunningServer {
   config: Config;
   logs: string[];
+  /** Sends one GraphQL request on a connection of its own (see `post`). */
   gql<T = any>(query: string, variables?: Record<string, unknown>, token?: string | null): Promise<GqlAnswer<T>>;
 }
 
@@ -54,11 +56,31 @@ export async function startTestServer(overrides: Partial<Config> = {}): Promise<
     async gql(query, variables = {}, token) {
       const headers: Record<string, string> = { 'Content-Type': 'application/json', Accept: 'application/json' };
       if (token) headers.Authorization = `Bearer ${token}`;
-      const res = await fetch(`${running.url}/graphql`, { method: 'POST', headers, body: JSON.stringify({ query, variables }) });
-      const body = (await res.json()) as { data?: any; errors?: GqlAnswer<unknown>['errors'] };
+      const res = await post(`${running.url}/graphql`, headers, JSON.stringify({ query, variables }));
+      const body = JSON.parse(res.body.toString('utf8')) as { data?: any; errors?: GqlAnswer<unknown>['errors'] };
       return { status: res.status, data: body.data, errors: body.errors };
     },
   };
+}
+
+/**
+ * POSTs on a new connection, closed after the answer. A connection kept open
+ * between requests may be closed by the server's idle timeout just as the
+ * next request is written on it (after a long pause on a busy machine, such
+ * as building a large request), which fails that request for no fault of
+ * the server's.
+ */
+function post(url: string, headers: Record<string, string>, body: string): Promise<{ status: number; body: Buffer }> {
+  return new Promise((resolve, reject) => {
+    const req = http.request(url, { method: 'POST', headers, agent: false }, (res) => {
+      const chunks: Buffer[] = [];
+      res.on('data', (chunk: Buffer) => chunks.push(chunk));
+      res.on('end', () => resolve({ status: res.statusCode!, body: Buffer.concat(chunks) }));
+      res.on('error', reject);
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
 }
 
 const hex = (text: string) => crypto.createHash('sha256').update(text).digest('hex');

@@ -30,7 +30,7 @@ describe('query limits', () => {
       expect(answer.data ?? null, what).toBeNull();
       expect(answer.errors?.[0]?.message, what).toMatch(message);
     }
-    // The server still answers at once.
+    // The server still serves the kiosk afterwards.
     expect((await server.gql(operations.GetMyInfo.document, {}, token)).data.getMyInfo.email).toBe(DEMO_EMAIL);
   });
 
