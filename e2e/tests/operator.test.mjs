@@ -4,7 +4,8 @@
 // code approved on the administration site from a second browser (also when
 // the answer carrying its token is lost on the way), the forced
 // logout after the device is released there, and the settings panel that
-// stays closed to a shopper while an operator is signed in.
+// stays closed to a shopper while an operator is signed in (and opens for the
+// operator's password while the back end is unreachable).
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync } from 'node:fs';
@@ -468,4 +469,37 @@ test('while an operator is signed in the settings panel opens only for the accou
   await page.waitForSelector('[data-testid=options-card]');
   assert.equal(await page.$('[data-testid=password-gate]'), null);
   assert.equal(await page.$('[data-testid=account-card]'), null);
+});
+
+test('with the back end unreachable the settings panel still opens for the right password, also after a restart', async () => {
+  const { page, seen } = await openKiosk('/login');
+  await signInWithFields(page);
+  await choosePreset(page, 0);
+  await page.click('[data-testid=standby]');
+  await page.waitForURL((u) => u.pathname === '/home');
+  const stored = await storedAuth(page);
+  assert.equal(typeof stored.passwordVerifier?.$sealed, 'string', 'no sealed password verifier was kept with the sign-in');
+
+  // The back end goes away (every call fails as on a dead network), and the kiosk restarts.
+  await page.route('**/graphql', (route) => route.abort('internetdisconnected'));
+  await page.reload();
+  await page.waitForSelector('[data-testid=settings-button]');
+
+  await page.click('[data-testid=settings-button]');
+  await page.waitForSelector('[data-testid=password-gate]');
+  await page.fill('[data-testid=gate-password]', `${demoPassword}-wrong`);
+  await page.click('[data-testid=gate-confirm]');
+  await waitForText(page, '[data-testid=gate-error]', '아이디 또는 비밀번호가 올바르지 않습니다.');
+  assert.equal(await page.$('[data-testid=options-card]'), null, 'a wrong password opened the panel offline');
+
+  await page.fill('[data-testid=gate-password]', demoPassword);
+  await page.click('[data-testid=gate-confirm]');
+  await page.waitForSelector('[data-testid=options-card]');
+  assert.ok(await page.isVisible('[data-testid=row-language]'));
+  assert.equal((await storedAuth(page)).isLoggedIn, true, 'checking the password offline changed the sign-in');
+  assert.ok(seen.console.some((m) => m.text.includes('checking the password on this kiosk')), 'the password was not checked on the kiosk');
+  for (const [key, value] of Object.entries(await localEntries(page))) {
+    assert.ok(!value.includes(demoPassword), `the password is stored under ${key}`);
+  }
+  await shot(page, 'settings-offline');
 });

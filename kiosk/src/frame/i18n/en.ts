@@ -312,6 +312,7 @@ export const en = {
   SETTINGS_LOGIN_ERROR_DISABLED: 'This account is disabled.',
   SETTINGS_LOGIN_ERROR_DEVICE_LIMIT: 'The device limit for this account has been reached.',
   SETTINGS_LOGIN_ERROR_AUTH_FAILED: 'Invalid ID or password.',
+  SETTINGS_GATE_NEEDS_SERVER: 'The server cannot be reached to check the password. Please check the network and try again.',
   SETTINGS_LOGIN_ERROR_HWID: 'Could not identify this device.',
   SETTINGS_LOGIN_ERROR_GENERIC: 'Login failed. Please try again.',
   SETTINGS_BRAND_NAME: 'Brand',

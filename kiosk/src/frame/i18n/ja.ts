@@ -315,6 +315,7 @@ export const ja: Record<MessageKey | 'FEATURE_UNDER_DEVELOPMENT', string> = {
   SETTINGS_LOGIN_ERROR_DISABLED: 'このアカウントは無効です。',
   SETTINGS_LOGIN_ERROR_DEVICE_LIMIT: 'このアカウントの端末登録上限に達しました。',
   SETTINGS_LOGIN_ERROR_AUTH_FAILED: 'IDまたはパスワードが正しくありません。',
+  SETTINGS_GATE_NEEDS_SERVER: 'パスワードを確認するサーバーに接続できません。ネットワークを確認して、もう一度お試しください。',
   SETTINGS_LOGIN_ERROR_HWID: 'この端末を識別できません。',
   SETTINGS_LOGIN_ERROR_GENERIC: 'ログインに失敗しました。もう一度お試しください。',
   SETTINGS_BRAND_NAME: 'ブランド',

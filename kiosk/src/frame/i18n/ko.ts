@@ -311,6 +311,7 @@ export const ko: MessageTable = {
   SETTINGS_LOGIN_ERROR_DISABLED: '비활성화된 계정입니다.',
   SETTINGS_LOGIN_ERROR_DEVICE_LIMIT: '이 계정의 기기 등록 한도에 도달했습니다.',
   SETTINGS_LOGIN_ERROR_AUTH_FAILED: '아이디 또는 비밀번호가 올바르지 않습니다.',
+  SETTINGS_GATE_NEEDS_SERVER: '비밀번호를 확인할 서버에 연결할 수 없습니다. 네트워크를 확인한 후 다시 시도해 주세요.',
   SETTINGS_LOGIN_ERROR_HWID: '이 기기를 식별할 수 없습니다.',
   SETTINGS_LOGIN_ERROR_GENERIC: '로그인에 실패했습니다. 다시 시도해 주세요.',
   SETTINGS_BRAND_NAME: '브랜드',

@@ -311,6 +311,7 @@ export const th: MessageTable = {
   SETTINGS_LOGIN_ERROR_DISABLED: 'บัญชีนี้ถูกระงับการใช้งาน',
   SETTINGS_LOGIN_ERROR_DEVICE_LIMIT: 'บัญชีนี้ลงทะเบียนอุปกรณ์ครบจำนวนแล้ว',
   SETTINGS_LOGIN_ERROR_AUTH_FAILED: 'ไอดีหรือรหัสผ่านไม่ถูกต้อง',
+  SETTINGS_GATE_NEEDS_SERVER: 'ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์เพื่อตรวจสอบรหัสผ่านได้ กรุณาตรวจสอบเครือข่ายแล้วลองอีกครั้ง',
   SETTINGS_LOGIN_ERROR_HWID: 'ไม่สามารถระบุอุปกรณ์นี้ได้',
   SETTINGS_LOGIN_ERROR_GENERIC: 'เข้าสู่ระบบไม่สำเร็จ กรุณาลองอีกครั้ง',
   SETTINGS_BRAND_NAME: 'แบรนด์',

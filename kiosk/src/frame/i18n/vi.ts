@@ -311,6 +311,7 @@ export const vi: MessageTable = {
   SETTINGS_LOGIN_ERROR_DISABLED: 'Tài khoản này đã bị vô hiệu hóa.',
   SETTINGS_LOGIN_ERROR_DEVICE_LIMIT: 'Tài khoản đã đạt giới hạn số thiết bị.',
   SETTINGS_LOGIN_ERROR_AUTH_FAILED: 'ID hoặc mật khẩu không đúng.',
+  SETTINGS_GATE_NEEDS_SERVER: 'Không thể kết nối máy chủ để kiểm tra mật khẩu. Vui lòng kiểm tra mạng và thử lại.',
   SETTINGS_LOGIN_ERROR_HWID: 'Không thể nhận dạng thiết bị này.',
   SETTINGS_LOGIN_ERROR_GENERIC: 'Đăng nhập thất bại. Vui lòng thử lại.',
   SETTINGS_BRAND_NAME: 'Thương hiệu',

@@ -313,6 +313,7 @@ export const zhCN: MessageTable = {
   SETTINGS_LOGIN_ERROR_DISABLED: '此账户已停用。',
   SETTINGS_LOGIN_ERROR_DEVICE_LIMIT: '此账户的设备数量已达上限。',
   SETTINGS_LOGIN_ERROR_AUTH_FAILED: '账号或密码不正确。',
+  SETTINGS_GATE_NEEDS_SERVER: '无法连接服务器以验证密码。请检查网络后重试。',
   SETTINGS_LOGIN_ERROR_HWID: '无法识别此设备。',
   SETTINGS_LOGIN_ERROR_GENERIC: '登录失败，请重试。',
   SETTINGS_BRAND_NAME: '品牌',

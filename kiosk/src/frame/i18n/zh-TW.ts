@@ -313,6 +313,7 @@ export const zhTW: MessageTable = {
   SETTINGS_LOGIN_ERROR_DISABLED: '此帳號已停用。',
   SETTINGS_LOGIN_ERROR_DEVICE_LIMIT: '此帳號的裝置數量已達上限。',
   SETTINGS_LOGIN_ERROR_AUTH_FAILED: '帳號或密碼不正確。',
+  SETTINGS_GATE_NEEDS_SERVER: '無法連線到伺服器以驗證密碼。請檢查網路後再試一次。',
   SETTINGS_LOGIN_ERROR_HWID: '無法識別此裝置。',
   SETTINGS_LOGIN_ERROR_GENERIC: '登入失敗，請再試一次。',
   SETTINGS_BRAND_NAME: '品牌',

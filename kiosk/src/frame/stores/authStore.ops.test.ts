@@ -2,6 +2,7 @@ import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import type { DeviceIdentity } from '../../backend/deviceIdentity';
+import { checkPasswordVerifier } from './passwordVerifier';
 
 // The identity this kiosk reports; collecting a real one needs a browser.
 const identity = vi.hoisted(() => ({
@@ -206,6 +207,25 @@ describe('login', () => {
     await authSaved();
     expect(storedText()).not.toContain(TOKEN);
     expect(logged().some((line) => line.startsWith('[Auth] Login failed:'))).toBe(logsFailure);
+  });
+
+  it('keeps a sealed verifier of the accepted password with the sign-in, which logout forgets', async () => {
+    backend({ Login: LOGIN_OK, GetMyInfo: myInfo(), ResolveOrRegisterDevice: RESOLVED_OK, UnregisterDevice: networkDown() });
+    const { useAuthStore, authSaved } = await loadAuth();
+    await useAuthStore.getState().login('owner@store.test', PASSWORD);
+    const { passwordVerifier } = useAuthStore.getState();
+    await expect(checkPasswordVerifier(passwordVerifier, PASSWORD)).resolves.toBe('match');
+    await authSaved();
+    const stored = JSON.parse(storedText()).state;
+    expect(stored.passwordVerifier).toEqual({ $sealed: expect.stringMatching(/^w1:/) });
+    expect(storedText()).not.toContain(JSON.parse(passwordVerifier!).hash);
+
+    const restarted = (await loadAuth()).useAuthStore;
+    expect(restarted.getState().passwordVerifier).toBe(passwordVerifier);
+    await restarted.getState().logout(); // the back end is down: the kiosk forgets all the same
+    expect(restarted.getState().passwordVerifier).toBeNull();
+    await authSaved();
+    expect(JSON.parse(storedText()).state.passwordVerifier).toBeNull();
   });
 
   it('shows loading while the sign-in runs', async () => {
@@ -530,6 +550,7 @@ describe('QR sign-in', () => {
       isLoggedIn: true, token: TOKEN, device: SIGNED_IN_DEVICE, user: { email: 'owner@store.test', name: 'Owner Store' },
       hwidHash: IDENTITY.hwidHash, availablePresets: PRESETS, errorCode: null, isLoading: false,
       qrSessionId: null, qrSessionSecret: null, qrSessionStatus: null, qrSessionExpiresAt: null,
+      passwordVerifier: null, // no password is known to a QR sign-in
     });
     expect(localStorage.getItem('kiosk_device_id')).toBe('dev-12');
     expect(sentNames()).toEqual(['GetAuthSessionStatus', 'GetAuthSessionStatus', 'GetMyInfo', 'ResolveOrRegisterDevice']);

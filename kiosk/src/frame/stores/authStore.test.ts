@@ -66,7 +66,7 @@ describe('auth store', () => {
     const envelope = stored();
     expect(envelope.version).toBe(0);
     expect(Object.keys(envelope.state).sort()).toEqual([
-      'device', 'hwidHash', 'isLoggedIn', 'macHash', 'qrSessionExpiresAt', 'qrSessionId',
+      'device', 'hwidHash', 'isLoggedIn', 'macHash', 'passwordVerifier', 'qrSessionExpiresAt', 'qrSessionId',
       'qrSessionSecret', 'qrSessionStatus', 'token', 'user',
     ]);
     expect(envelope.state.token).toEqual({ $sealed: expect.stringMatching(/^w1:/) });
@@ -109,6 +109,21 @@ describe('auth store', () => {
       isLoggedIn: false, token: null, user: null, device: null, hwidHash: null, macHash: null, qrSessionSecret: QR_SECRET,
     });
     expect(logged().some((line) => line.startsWith('[Auth]') && line.includes('token'))).toBe(true);
+  });
+
+  it('loads no password verifier from a sealed one that was altered, keeping the sign-in', async () => {
+    const first = await loadAuth();
+    first.useAuthStore.getState().setAuth({
+      isLoggedIn: true, token: TOKEN, user: USER, device: DEVICE, passwordVerifier: '{"v":1,"salt":"s","hash":"h"}',
+    });
+    await first.authSaved();
+    const envelope = stored();
+    const sealed: string = envelope.state.passwordVerifier.$sealed;
+    envelope.state.passwordVerifier = { $sealed: sealed.slice(0, -6) + (sealed.at(-6) === 'A' ? 'B' : 'A') + sealed.slice(-5) };
+    localStorage.setItem(KEY, JSON.stringify(envelope));
+
+    const { useAuthStore } = await loadAuth();
+    expect(useAuthStore.getState()).toMatchObject({ isLoggedIn: true, token: TOKEN, user: USER, passwordVerifier: null });
   });
 
   it('drops a QR session whose poll secret cannot be opened (its polls would be refused), keeping the sign-in', async () => {

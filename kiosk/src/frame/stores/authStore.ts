@@ -1,7 +1,10 @@
 // Auth store: the operator's sign-in on this kiosk, persisted under
-// "auth-storage". The access token and the QR poll secret are stored sealed
-// ({"$sealed": "v1:…"} or {"$sealed": "w1:…"}, see secretBox.ts), never as
-// clear text, and never written to the console.
+// "auth-storage". The access token, the QR poll secret and the verifier of the
+// operator's password (passwordVerifier.ts; made at a sign-in with the
+// password, kept so the settings panel's password check works while the back
+// end is down) are stored sealed ({"$sealed": "v1:…"} or {"$sealed": "w1:…"},
+// see secretBox.ts), never as clear text, and never written to the console.
+// Signing out forgets the verifier with the rest of the sign-in.
 //
 // Sealing is asynchronous, so loading is too: wait for `authReady()` before
 // reading the sign-in at start. Writes run one after another and each writes
@@ -34,6 +37,7 @@ import { create } from 'zustand';
 import type { PersistStorage, StorageValue } from 'zustand/middleware';
 import { oneAtATime } from './oneAtATime';
 import { isText, kioskLocalStorage, nullOr, persisted, persistedSubset, recordOf, type NullableChecks } from './persisted';
+import { makePasswordVerifier } from './passwordVerifier';
 import { protectSecret, SECRET_PROTECTION_UNAVAILABLE, unprotectSecret } from './secretBox';
 import { clearDeviceId, collectDeviceIdentity, setDeviceId } from '../../backend/deviceIdentity';
 import type { Device, MyInfo, Preset, ResolveOrRegisterDevicePayload } from '../../backend/documents';
@@ -70,6 +74,8 @@ export interface AuthRecord {
   qrSessionSecret: string | null;
   qrSessionStatus: string | null;
   qrSessionExpiresAt: string | null;
+  /** The verifier of the signed-in account's last accepted password (passwordVerifier.ts), sealed in storage. */
+  passwordVerifier: string | null;
 }
 
 /** Fields held in memory only. */
@@ -128,6 +134,7 @@ export const DEFAULT_AUTH: Readonly<AuthState> = Object.freeze({
   qrSessionSecret: null,
   qrSessionStatus: null,
   qrSessionExpiresAt: null,
+  passwordVerifier: null,
   isLoading: false,
   errorCode: null,
   availablePresets: null,
@@ -136,7 +143,7 @@ export const DEFAULT_AUTH: Readonly<AuthState> = Object.freeze({
 
 const PERSISTED_FIELDS = [
   'isLoggedIn', 'token', 'user', 'device', 'hwidHash', 'macHash',
-  'qrSessionId', 'qrSessionSecret', 'qrSessionStatus', 'qrSessionExpiresAt',
+  'qrSessionId', 'qrSessionSecret', 'qrSessionStatus', 'qrSessionExpiresAt', 'passwordVerifier',
 ] as const satisfies readonly (keyof AuthRecord)[];
 
 const isAuthUser = recordOf({ email: isText, name: isText });
@@ -158,9 +165,10 @@ const NULLABLE_FIELDS: NullableChecks<AuthStore> = {
   qrSessionSecret: isText,
   qrSessionStatus: isText,
   qrSessionExpiresAt: isText,
+  passwordVerifier: isText,
 };
 
-const SECRET_FIELDS = ['token', 'qrSessionSecret'] as const satisfies readonly (keyof AuthRecord)[];
+const SECRET_FIELDS = ['token', 'qrSessionSecret', 'passwordVerifier'] as const satisfies readonly (keyof AuthRecord)[];
 type SecretField = (typeof SECRET_FIELDS)[number];
 
 type Stored = StorageValue<Partial<AuthStore>>;
@@ -209,13 +217,14 @@ async function openField(field: SecretField, value: unknown): Promise<{ value: s
 }
 
 /** The fields a sign-in holds; a record without a usable token is signed out, so they are all cleared. */
-const SIGNED_OUT = (({ isLoggedIn, token, user, device, hwidHash, macHash }) => ({
+const SIGNED_OUT = (({ isLoggedIn, token, user, device, hwidHash, macHash, passwordVerifier }) => ({
   isLoggedIn,
   token,
   user,
   device,
   hwidHash,
   macHash,
+  passwordVerifier,
 }))(DEFAULT_AUTH) satisfies Partial<AuthRecord>;
 
 /** The held QR session is forgotten with its poll secret, which serves no other session. */
@@ -341,6 +350,20 @@ const storage = sealedStorage();
 
 type Put = (partial: Partial<AuthState>) => void;
 
+/** Whether a call failed for want of an answer: cut off by its time limit. */
+export function isTimeoutFailure(error: unknown): boolean {
+  return typeof error === 'object' && error !== null && (error as { name?: unknown }).name === 'TimeoutError';
+}
+
+/**
+ * Whether a call's failure means the back end could not be asked at all: the
+ * web engine's network failure (fetch fails with a TypeError) or the time
+ * limit. An answer of any kind (a refusal, an error list, an error status) is not.
+ */
+export function isUnreachableFailure(error: unknown): boolean {
+  return error instanceof TypeError || isTimeoutFailure(error);
+}
+
 /** The text a failure carries (an Error's message, or a thrown text); '' when it has none. */
 export function failureText(error: unknown): string {
   if (error instanceof Error) return error.message;
@@ -419,6 +442,8 @@ async function signInWith(token: string): Promise<SignIn> {
       hwidHash,
       macHash,
       availablePresets: toPresets(info.presets),
+      // No password is known to this sign-in (a QR sign-in); `login` gives the one it was made with.
+      passwordVerifier: null,
       isLoggedIn: true,
       isLoading: false,
       errorCode: null,
@@ -488,9 +513,9 @@ function authOperations(put: Put, get: () => AuthStore) {
       try {
         const { login } = await sendOperation('Login', { email, password }, { timeoutMs: AUTH_CALL_TIMEOUT_MS });
         if (!login?.success || !login.token) throw new Error(login?.message || 'Login failed');
-        const outcome = await signInWith(login.token);
+        const [outcome, passwordVerifier] = await Promise.all([signInWith(login.token), makePasswordVerifier(password)]);
         if (outcome.ok) {
-          put(outcome.state);
+          put({ ...outcome.state, passwordVerifier });
           return true;
         }
         if (outcome.refused === 'account') put({ isLoading: false, errorCode: outcome.errorCode });

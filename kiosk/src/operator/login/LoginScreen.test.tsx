@@ -25,7 +25,7 @@ vi.mock('../../frame/qr/QRCodeView', () => ({
 
 const SIGNED_OUT: AuthState = {
   isLoggedIn: false, token: null, user: null, device: null, hwidHash: null, macHash: null,
-  qrSessionId: null, qrSessionSecret: null, qrSessionStatus: null, qrSessionExpiresAt: null,
+  qrSessionId: null, qrSessionSecret: null, qrSessionStatus: null, qrSessionExpiresAt: null, passwordVerifier: null,
   isLoading: false, errorCode: null, availablePresets: null, qrSessionError: null,
 };
 const DEVICE: AuthDevice = { deviceId: 'dev-1', deviceName: 'Kiosk', platform: 'WEB', presetId: null, presetName: null };

@@ -1,6 +1,7 @@
 // The operator check shown in place of the settings panel while an account is
 // signed in: the account's password, typed on the on-screen keyboard (the
-// system keyboard inside the Android shell) and verified by the back end.
+// system keyboard inside the Android shell) and verified by the back end, or
+// on the kiosk itself while the back end cannot be reached (operatorGate.ts).
 // A wrong answer shows the login error text and, after repeated ones, the
 // confirm button waits with a countdown. The password lives only in this
 // view's state and is emptied after every try.
@@ -11,11 +12,18 @@ import { useTranslate } from '../../frame/stores/languageStore';
 import { OnScreenKeyboard } from '../keyboard/OnScreenKeyboard';
 import { loginErrorText } from '../login/loginErrors';
 
-/** A refused password reads as the panel's own sign-in text; other failures as on the login screen. */
+import { GATE_NEEDS_BACKEND, useGateAttempts, verifyOperatorPassword } from './operatorGate';
+
+/**
+ * A refused password reads as the panel's own sign-in text, an unreachable back
+ * end with nothing on the kiosk to check against as the panel's own text; other
+ * failures as on the login screen.
+ */
 function gateErrorText(code: string, t: (key: string) => string): string {
-  return code === 'AUTH_FAILED' ? t('SETTINGS_LOGIN_ERROR_AUTH_FAILED') : loginErrorText(code, t);
+  if (code === 'AUTH_FAILED') return t('SETTINGS_LOGIN_ERROR_AUTH_FAILED');
+  if (code === GATE_NEEDS_BACKEND) return t('SETTINGS_GATE_NEEDS_SERVER');
+  return loginErrorText(code, t);
 }
-import { useGateAttempts, verifyOperatorPassword } from './operatorGate';
 import styles from './SettingsPanel.module.css';
 
 export interface PasswordGateProps {

@@ -9,6 +9,7 @@ import { useSoundStore } from '../../frame/sound/soundStore';
 import { AUTH_CALL_TIMEOUT_MS, authSaved, useAuthStore, type AuthState } from '../../frame/stores/authStore';
 import { useLanguageStore } from '../../frame/stores/languageStore';
 import { DEFAULT_SETTINGS, useSettingsStore, type KioskSettings } from '../../frame/stores/settingsStore';
+import { checkPasswordVerifier, makePasswordVerifier } from '../../frame/stores/passwordVerifier';
 import { useGateAttempts } from './operatorGate';
 import { useScreenRecording } from './screenRecording';
 import { SettingsPanel } from './SettingsPanel';
@@ -359,7 +360,7 @@ function typePassword(text: string) {
   fireEvent.change(byId('gate-password'), { target: { value: text } });
 }
 
-describe('password gate', () => {
+describe('password gate', { timeout: 30_000 }, () => {
   it('opens the panel at once when nobody is signed in', async () => {
     await openPanel();
     expect(screen.queryByTestId('password-gate')).toBeNull();
@@ -434,17 +435,102 @@ describe('password gate', () => {
     expect(backend.send).toHaveBeenCalledTimes(4);
   });
 
-  it('an unreachable back end shows its failure and costs no wait', async () => {
-    useAuthStore.setState(SIGNED_IN);
-    answer({ Login: new Error('Failed to fetch') });
-    await openPanel();
-    for (let attempt = 0; attempt < 4; attempt++) {
+  // The verifier's hash is slow on purpose; on a busy machine it takes a while.
+  const SLOW_HASH = { timeout: 20_000 };
+
+  describe('while the back end cannot be reached', () => {
+    const unreachable = [
+      ['no network', () => new TypeError('Failed to fetch')],
+      ['no answer in time', () => new DOMException('The operation timed out.', 'TimeoutError')],
+    ] as const;
+
+    async function signedInWithVerifier() {
+      useAuthStore.setState({ ...SIGNED_IN, passwordVerifier: await makePasswordVerifier(PASSWORD) });
+    }
+
+    it.each(unreachable)('with %s, opens on the right password checked against the kept verifier', async (_case, failure) => {
+      await signedInWithVerifier();
+      answer({ Login: failure() });
+      await openPanel();
       typePassword(PASSWORD);
       await act(async () => fireEvent.click(byId('gate-confirm')));
-    }
-    expect(byId('gate-error').textContent).toBe('Failed to fetch');
-    expect((byId('gate-confirm') as HTMLButtonElement).disabled).toBe(false);
+      await vi.waitFor(() => expect(byId('options-card')).toBeTruthy(), SLOW_HASH);
+      expect(byId('row-language')).toBeTruthy();
+      expect(byId('account-card')).toBeTruthy();
+      expect(useAuthStore.getState()).toMatchObject(SIGNED_IN);
+    });
+
+    it.each(unreachable)('with %s, refuses a wrong password, and repeated ones make the next try wait', async (_case, failure) => {
+      await signedInWithVerifier();
+      answer({ Login: failure() });
+      await openPanel();
+      const confirm = byId('gate-confirm') as HTMLButtonElement;
+      for (let attempt = 1; attempt <= 3; attempt++) {
+        typePassword(`${PASSWORD}-${attempt}`);
+        await act(async () => fireEvent.click(confirm));
+        await vi.waitFor(() => expect(byId('gate-error').textContent).toBe('Invalid ID or password.'), SLOW_HASH);
+      }
+      expect(useGateAttempts.getState().failures).toBe(3);
+      expect(confirm.disabled).toBe(true);
+      expect(screen.queryByTestId('options-card')).toBeNull();
+    });
+
+    it.each(unreachable)('with %s and no verifier kept, says the server is needed and costs no wait', async (_case, failure) => {
+      useAuthStore.setState({ ...SIGNED_IN, passwordVerifier: null });
+      answer({ Login: failure() });
+      await openPanel();
+      for (let attempt = 0; attempt < 4; attempt++) {
+        typePassword(PASSWORD);
+        await act(async () => fireEvent.click(byId('gate-confirm')));
+      }
+      expect(byId('gate-error').textContent).toBe('The server cannot be reached to check the password. Please check the network and try again.');
+      expect((byId('gate-confirm') as HTMLButtonElement).disabled).toBe(false);
+      expect(screen.queryByTestId('options-card')).toBeNull();
+    });
+  });
+
+  it('a back end that answers with a failure is not second-guessed by the verifier', async () => {
+    useAuthStore.setState({ ...SIGNED_IN, passwordVerifier: await makePasswordVerifier(PASSWORD) });
+    answer({ Login: new Error('GraphQL mutation failed with status 502') });
+    await openPanel();
+    typePassword(PASSWORD);
+    await act(async () => fireEvent.click(byId('gate-confirm')));
+    expect(byId('gate-error').textContent).toBe('GraphQL mutation failed with status 502');
     expect(screen.queryByTestId('options-card')).toBeNull();
+    expect((byId('gate-confirm') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("the back end's answer wins: a right password renews the verifier, a refused one it still accepts removes it", async () => {
+    const old = await makePasswordVerifier('the old password');
+    useAuthStore.setState({ ...SIGNED_IN, passwordVerifier: old });
+    answer({ Login: loginAnswer(true) });
+    await openPanel();
+    typePassword(PASSWORD);
+    await act(async () => fireEvent.click(byId('gate-confirm')));
+    expect(byId('options-card')).toBeTruthy();
+    await vi.waitFor(() => expect(useAuthStore.getState().passwordVerifier).not.toBe(old), SLOW_HASH);
+    await expect(checkPasswordVerifier(useAuthStore.getState().passwordVerifier, PASSWORD)).resolves.toBe('match');
+
+    // The password was changed on the administration site: the kiosk's verifier of the old one goes.
+    cleanup();
+    useAuthStore.setState({ passwordVerifier: old });
+    answer({ Login: loginAnswer(false) });
+    await openPanel();
+    typePassword('the old password');
+    await act(async () => fireEvent.click(byId('gate-confirm')));
+    expect(byId('gate-error').textContent).toBe('Invalid ID or password.');
+    await vi.waitFor(() => expect(useAuthStore.getState().passwordVerifier).toBeNull(), SLOW_HASH);
+  });
+
+  it('a refused password the verifier does not accept leaves the verifier', async () => {
+    const kept = await makePasswordVerifier(PASSWORD);
+    useAuthStore.setState({ ...SIGNED_IN, passwordVerifier: kept });
+    answer({ Login: loginAnswer(false) });
+    await openPanel();
+    typePassword('a typo');
+    await act(async () => fireEvent.click(byId('gate-confirm')));
+    await new Promise((resolve) => setTimeout(resolve, 400)); // room for a (wrong) removal to land
+    expect(useAuthStore.getState().passwordVerifier).toBe(kept);
   });
 
   it.each([
