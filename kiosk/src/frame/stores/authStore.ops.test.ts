@@ -429,10 +429,11 @@ describe('a back end that never answers', () => {
     expect(sentNames()).toEqual(['UnregisterDevice', 'Login', 'GetMyInfo', 'ResolveOrRegisterDevice']);
   });
 
+  // The login screen shows its own network text for these, not the engine's "The operation timed out."
   it.each([
-    ['Login', (s: Auth['useAuthStore']) => s.getState().login('owner@store.test', PASSWORD), false, { errorCode: expect.any(String) }],
-    ['CreateAuthSession', (s: Auth['useAuthStore']) => s.getState().createQrSession(), undefined, { qrSessionError: expect.any(String) }],
-  ])('%s that hangs is given up: loading ends with an error', async (operation, start, result, error) => {
+    ['Login', (s: Auth['useAuthStore']) => s.getState().login('owner@store.test', PASSWORD), false, { errorCode: 'NETWORK_ERROR' }],
+    ['CreateAuthSession', (s: Auth['useAuthStore']) => s.getState().createQrSession(), undefined, { qrSessionError: 'NETWORK_ERROR' }],
+  ])('%s that hangs is given up: loading ends with the network error', async (operation, start, result, error) => {
     backend({ [operation]: hang });
     const { useAuthStore } = await loadAuth();
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });

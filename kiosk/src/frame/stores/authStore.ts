@@ -10,8 +10,9 @@
 // reading the sign-in at start. Writes run one after another and each writes
 // the newest record, so an earlier write finishing late never replaces a later
 // one. Every call to the back end is bounded (`AUTH_CALL_TIMEOUT_MS`): one that
-// hangs fails like an unreachable back end. A record from an older build with
-// clear-text secrets is read as is and written sealed right after loading. A
+// hangs fails like an unreachable back end (a sign-in then shows the code
+// "NETWORK_ERROR"). A record from an older build with clear-text secrets is
+// read as is and written sealed right after loading. A
 // kiosk without a usable token is signed out: a sealed token that cannot be
 // opened at start loads a signed-out record (the operator signs in again; the
 // QR session is kept), and a token that cannot be sealed is kept in memory only
@@ -370,6 +371,15 @@ export function failureText(error: unknown): string {
   return typeof error === 'string' ? error : '';
 }
 
+/**
+ * The code a failed sign-in call shows: "NETWORK_ERROR" when the back end gave
+ * no answer in time (the login screen's own text for it, not the engine's
+ * "The operation timed out."), else the failure's text, else `fallback`.
+ */
+function signInFailureCode(error: unknown, fallback: string): string {
+  return isTimeoutFailure(error) ? 'NETWORK_ERROR' : failureText(error) || fallback;
+}
+
 function hasExpired(expiresAt: string | null): boolean {
   return expiresAt === null || !(Date.parse(expiresAt) > Date.now());
 }
@@ -500,7 +510,7 @@ function authOperations(put: Put, get: () => AuthStore) {
       });
       return created.session.id;
     } catch (error) {
-      put({ isLoading: false, qrSessionError: failureText(error) || 'QR_INIT_FAILED' });
+      put({ isLoading: false, qrSessionError: signInFailureCode(error, 'QR_INIT_FAILED') });
       return undefined;
     }
   }
@@ -522,9 +532,8 @@ function authOperations(put: Put, get: () => AuthStore) {
         else put({ isLoading: false, errorCode: outcome.errorCode, ...SIGNED_OUT });
         return false;
       } catch (error) {
-        const text = failureText(error);
-        console.warn('[Auth] Login failed:', text);
-        put({ isLoading: false, errorCode: text || 'AUTH_FAILED' });
+        console.warn('[Auth] Login failed:', failureText(error));
+        put({ isLoading: false, errorCode: signInFailureCode(error, 'AUTH_FAILED') });
         return false;
       }
     },
@@ -569,7 +578,7 @@ function authOperations(put: Put, get: () => AuthStore) {
             // The back end hands a session's token out once: a sign-in that fails on the way
             // cannot be retried with it. Drop the session so the tab offers a new code.
             console.warn('[Auth] QR sign-in failed:', failureText(error));
-            put({ qrSessionError: failureText(error) || 'NETWORK_ERROR', ...NO_QR_SESSION });
+            put({ qrSessionError: signInFailureCode(error, 'NETWORK_ERROR'), ...NO_QR_SESSION });
             return false;
           }
           if (!outcome.ok) {
