@@ -34,6 +34,7 @@ function CatalogTile({ item, isModel, chosen, onTap }: { item: CatalogItem; isMo
       className={`${styles.tile} ${isModel ? styles.modelTile : ''} ${chosen ? styles.chosen : ''}`}
       data-testid="catalog-tile"
       data-id={item.id}
+      data-catalogue-id={item.closetId ?? item.id}
       aria-pressed={chosen}
       onClick={onTap}
     >
