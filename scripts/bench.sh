@@ -13,7 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bench_dir="$root/build/bench"
 mkdir -p "$bench_dir"
-rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window}.json "$bench_dir/summary.txt"
+rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window,personal-color}.json "$bench_dir/summary.txt"
 
 failed=()
 step() {
@@ -69,6 +69,7 @@ step "interface bundle and first paint" node e2e/bench/interface.mjs
 step "hand landmarker in Chromium" node e2e/bench/hands.mjs
 step "capture in Chromium" node e2e/bench/capture.mjs
 step "capture in the real window" node e2e/bench/capture-window.mjs
+step "personal colour in Chromium" node e2e/bench/personal-color.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 echo "== measured in $((SECONDS - started)) s"
 echo

@@ -12,6 +12,7 @@ const ui = readResult('interface');
 const hands = readResult('hands');
 const capture = readResult('capture');
 const captureWindow = readResult('capture-window');
+const personalColor = readResult('personal-color');
 const out = [];
 const say = (...lines) => out.push(...lines);
 
@@ -260,6 +261,21 @@ say('6. Capture: hand detection, palm to countdown, still photo, entering the ca
   } else say('', `   Motion wake's cost not measured${captureWindow?.error ? `: ${captureWindow.error}` : ''}`);
   say('');
 }
+
+// ---- personal colour -------------------------------------------------------
+
+say('7. Personal colour: analysis request and card save, Chromium, reference back end with its AI pause at 0');
+if (personalColor) {
+  const pc = personalColor;
+  const span = (s) => `${fmt(s.range[0], 0)} to ${fmt(s.range[1], 0)} ms, ${s.n} runs`;
+  const rows = [
+    ['analysis request, per photo', time(pc.analyzeMs.median), span(pc.analyzeMs), ''],
+    ['Save result pressed to QR code shown (card drawn and saved)', time(pc.pressToQrMs.median), span(pc.pressToQrMs), goal(pc.pressToQrMs.median, 2000, '< 2 s')],
+    [`card PNG ${pc.cardSize.join('x')} as stored`, `${fmt(pc.cardBytes.median / 1024, 0)} KiB`, '', ''],
+  ];
+  say(table(['measure', 'median', 'range', ''], rows, 'lrll').replace(/^/gm, '   '));
+} else say('   not measured (personal-color.mjs did not run)');
+say('');
 
 const text = out.join('\n');
 console.log(text);
