@@ -132,7 +132,7 @@ test('the start page renders from the archive; only its hashed inline scripts ru
     const policy = parsePolicy(response.headers()['content-security-policy']);
     assert.deepEqual(
       policy.map(([name]) => name),
-      ['default-src', 'img-src', 'media-src', 'script-src', 'worker-src', 'style-src', 'connect-src'],
+      ['default-src', 'img-src', 'media-src', 'script-src', 'worker-src', 'style-src', 'connect-src', 'frame-src'],
     );
     const scriptSrc = new Map(policy).get('script-src');
     assert.deepEqual(scriptSrc.slice(0, 4), ["'self'", "'unsafe-eval'", "'wasm-unsafe-eval'", 'blob:']);

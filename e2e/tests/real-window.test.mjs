@@ -223,16 +223,12 @@ test('the bridge answers the page and enforces the permission set', async () => 
 
 // Under automation the engine answers mock-camera prompts itself, so the
 // refusal of the camera to other origins is covered by the host's unit tests.
-test('the camera opens for the kiosk, and the bridge refuses pages of other origins', async () => {
+// The kiosk never leaves its origin: every way a page has of going elsewhere
+// is tried and must leave the same page in place, the refusal logged.
+test('the camera opens for the kiosk; no foreign page, window or frame gets in, and the bridge answers its main frame only', async () => {
   const serve = await start(archiveServe, ['--port', '0'], { ready: /listening on (http:\/\/127\.0\.0\.1:\d+)/ });
-  const d = await openKiosk();
   try {
-    // Let standby settle first: leaving the page while its media are still
-    // starting can stall WebKit's switch to another origin's process.
-    await waitFor(async () => (await d.execute(`return document.querySelector('video')?.currentTime ?? 0`)) > 0.5, {
-      what: 'the standby video to play',
-      timeout: 20000,
-    });
+    const d = await openKiosk();
     const camera = `
       const done = arguments[arguments.length - 1];
       navigator.mediaDevices.getUserMedia({ video: true }).then(
@@ -241,18 +237,89 @@ test('the camera opens for the kiosk, and the bridge refuses pages of other orig
     assert.equal(await d.executeAsync(camera), 'granted');
 
     const foreign = serve.match[1];
-    // Now and then WebKitWebDriver never reports the end of a navigation to
-    // another origin although the page has loaded; the page itself is asked.
-    await d.navigate(foreign + '/').catch((error) => {
-      if (!/timeout/.test(error.message)) throw error;
-    });
-    await waitFor(async () => (await d.execute('return location.origin + " " + document.readyState')) === `${foreign} complete`, {
-      what: 'foreign page',
-    });
-    const bridged = await d.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      window.__VESTORA_HOST__.invoke('get_machine_id').then((v) => done('allowed: ' + v), (e) => done(String(e)));`);
-    assert.match(bridged, /not allowed: no capability/);
+    const home = await d.execute('window.__stayed = true; return location.href');
+    assert.match(home, /^vestora:\/\/app\//);
+    const refusals = (phrase) => kiosk.output().split(`[Navigation] refused ${foreign}/: ${phrase}`).length - 1;
+    // A real tap through the driver (a user gesture, which a window may need
+    // to open) on an element laid over the page; `wire` runs on it first.
+    const tap = async (html, wire = '') => {
+      await d.execute(`
+        const probe = Object.assign(document.createElement('div'), { id: 'probe', innerHTML: arguments[0] });
+        probe.style.cssText = 'position:fixed;inset:0 auto auto 0;width:300px;height:300px;z-index:2147483647';
+        document.body.appendChild(probe);
+        const target = probe.firstElementChild;
+        target.style.cssText = 'display:block;width:100%;height:100%';
+        ${wire}`, html, foreign + '/');
+      const found = await d.command('POST', d.sessionPath('/element'), { using: 'css selector', value: '#probe > *' });
+      await d.command('POST', d.sessionPath(`/element/${Object.values(found)[0]}/click`), {});
+    };
+    const attempts = [
+      // The driver would wait for the refused load as long as it may.
+      ['the driver', 'stays', async () => {
+        await d.command('POST', d.sessionPath('/timeouts'), { pageLoad: 2000 });
+        await d.navigate(foreign + '/').catch(() => {});
+        await d.setTimeouts(30000);
+      }],
+      ['a script', 'stays', () => d.execute('location.href = arguments[0]', foreign + '/')],
+      ['a link', 'stays', () => tap(`<a href="${foreign}/">link</a>`)],
+      ['a form', 'stays', () => d.execute(`
+        const f = Object.assign(document.createElement('form'), { action: arguments[0], method: 'post' });
+        document.body.appendChild(f); f.submit();`, foreign + '/')],
+      ['a link with a target', 'opens', () => tap(`<a href="${foreign}/" target="_blank">link</a>`)],
+      ['window.open', 'opens', () => tap('<button>open</button>', `
+        target.addEventListener('click', () => { window.__opened = window.open(arguments[1]); });`)],
+    ];
+    for (const [how, kind, attempt] of attempts) {
+      const phrase = kind === 'stays' ? 'the kiosk stays on its own pages' : 'the kiosk opens no other windows';
+      const before = refusals(phrase);
+      await attempt();
+      await waitFor(() => refusals(phrase) > before, { what: `the host to refuse ${how}` });
+      const where = await d.execute(`
+        document.getElementById('probe')?.remove();
+        return { href: location.href, stayed: window.__stayed === true, bridge: typeof window.__VESTORA_HOST__ };`);
+      assert.deepEqual(where, { href: home, stayed: true, bridge: 'object' }, how);
+    }
+    assert.equal(await d.execute('return window.__opened'), null);
+    assert.equal((await d.command('GET', d.sessionPath('/window/handles'))).length, 1);
+
+    const r = await d.executeAsync(`
+      const [foreign, done] = arguments;
+      const settle = (p) => p.then((value) => ({ value }), (error) => ({ error: String(error) }));
+      const refusal = (reply) => reply.error || JSON.parse(reply.value).error;
+      (async () => {
+        const out = {};
+        // A frame of another origin is blocked by the page's policy.
+        out.violation = await new Promise((resolve) => {
+          document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective + ' ' + e.blockedURI));
+          const frame = Object.assign(document.createElement('iframe'), { src: foreign + '/' });
+          document.body.appendChild(frame);
+          setTimeout(() => resolve('no violation within 10 s'), 10000);
+        });
+        // A nested frame of our own (the empty one a script can still make)
+        // gets no bridge, and its channel to the host refuses it.
+        const nested = document.body.appendChild(document.createElement('iframe')).contentWindow;
+        out.nestedBridge = typeof nested.__VESTORA_HOST__;
+        const call = { cmd: 'get_machine_id', args: '{}' };
+        out.nestedChannel = refusal(await settle(nested.webkit.messageHandlers.vestora.postMessage(call)));
+        // So does the main frame's channel without the bridge's key, or with a wrong one.
+        const channel = window.webkit.messageHandlers.vestora;
+        out.noKey = refusal(await settle(channel.postMessage(call)));
+        out.wrongKey = refusal(await settle(channel.postMessage({ ...call, key: '0'.repeat(64) })));
+        const posted = await fetch('ipc://localhost/get_machine_id?key=' + '0'.repeat(64), {
+          method: 'POST', body: '{}', headers: { 'Content-Type': 'text/plain' },
+        });
+        out.postWithoutKey = JSON.parse(await posted.text()).error;
+        // The bridge itself still answers.
+        out.bridge = await settle(window.__VESTORA_HOST__.invoke('app:version'));
+        return out;
+      })().then(done, (e) => done({ error: String(e) }));`, foreign);
+    assert.equal(r.error, undefined, r.error);
+    assert.equal(r.violation, `frame-src ${foreign}`, JSON.stringify(r));
+    assert.equal(r.nestedBridge, 'undefined');
+    const mainFrameOnly = 'get_machine_id not allowed: calls are taken only from the main frame of the kiosk page';
+    assert.deepEqual([r.nestedChannel, r.noKey, r.wrongKey, r.postWithoutKey], Array(4).fill(mainFrameOnly));
+    assert.deepEqual(r.bridge, { value: '2.6.3' });
+    assert.equal(await d.url(), home);
   } finally {
     await closeKiosk();
     await stop(serve);

@@ -4,9 +4,12 @@ target_sources(vestora_core PRIVATE
   src/core/window_adapt.cpp
   src/bridge/args.cpp
   src/bridge/bridge.cpp
+  src/bridge/frame_key.cpp
   src/bridge/permissions.cpp
+  src/shell/bridge_injection.cpp
   src/shell/crash_recovery.cpp
   src/shell/device_permissions.cpp
+  src/shell/navigation_policy.cpp
 )
 target_compile_definitions(vestora_core PUBLIC
   VESTORA_API_GRAPHQL_URL="${VESTORA_API_GRAPHQL_URL}"
@@ -22,8 +25,11 @@ if(VESTORA_BUILD_TESTS)
     tests/core/config_test.cpp
     tests/bridge/bridge_test.cpp
     tests/bridge/args_test.cpp
+    tests/bridge/frame_key_test.cpp
+    tests/shell/bridge_injection_test.cpp
     tests/shell/crash_recovery_test.cpp
     tests/shell/device_permissions_test.cpp
+    tests/shell/navigation_policy_test.cpp
     tests/app/startup_test.cpp
   )
   target_link_libraries(vestora_core_tests PRIVATE vestora_app GTest::gtest_main GTest::gmock)

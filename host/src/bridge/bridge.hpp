@@ -3,7 +3,7 @@
 // check, and is answered with a JSON result or an error text.
 //
 // The page sees one global object, `window.__VESTORA_HOST__`, injected into
-// the kiosk window before any page script runs:
+// the main frame of the kiosk's own pages before any page script runs:
 //   __VESTORA_HOST__.invoke(cmd, args?) -> Promise<result>   (rejects with the error text)
 //   __VESTORA_HOST__.listen(event, handler) -> Promise<() => void>
 //   __VESTORA_HOST__.emit(event, payload?) -> Promise<void>

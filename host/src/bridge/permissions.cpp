@@ -156,6 +156,13 @@ Decision PermissionCheck::check(std::string_view command, const Sender& sender,
     if (!is_program_command && !shell_operations().contains(command)) {
         return {Verdict::NotFound, "command " + std::string(command) + " not found"};
     }
+    // A call from a nested frame, or one not made through the page's bridge,
+    // is refused whatever window and address it arrives with.
+    if (sender.frame != Frame::Main) {
+        return {Verdict::Denied,
+                std::string(command) +
+                    " not allowed: calls are taken only from the main frame of the kiosk page"};
+    }
     bool sender_known = false;
     for (const auto& cap : capabilities_) {
         if (!cap.windows.contains(sender.window) || !cap.origins.contains(sender.origin)) continue;

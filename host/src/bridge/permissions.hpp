@@ -2,8 +2,8 @@
 // "family:operation" for the shell's own facilities (for example
 // "window:inner_size", "process:exit") and by their bare name for the
 // program's commands ("get_machine_id"). A call is allowed only when it comes
-// from a window and origin the capability names, and, for shell operations,
-// when the capability grants the operation.
+// from the main frame of a page in a window and origin the capability names,
+// and, for shell operations, when the capability grants the operation.
 #pragma once
 
 #include <set>
@@ -13,10 +13,16 @@
 
 namespace vestora::bridge {
 
-// Who made a call: the window's label and the origin of the page in it.
+// Which frame of the page a call came from: the page's own (main) frame, or
+// anything else the shell cannot trace to the bridge it injected there.
+enum class Frame { Main, Other };
+
+// Who made a call: the window's label, the origin of the page in it and the
+// frame. A shell states the frame of every call it takes from a page.
 struct Sender {
     std::string window;
     std::string origin;
+    Frame frame = Frame::Main;
 };
 
 struct Capability {

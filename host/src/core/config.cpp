@@ -49,6 +49,8 @@ AppConfig make_app_config(std::string_view api_url, std::string_view code_host_o
         {"worker-src", {"'self'", "blob:"}},
         {"style-src", {"'self'", "'unsafe-inline'"}},
         {"connect-src", std::move(connect)},
+        // The kiosk shows no frames: nothing foreign is ever embedded in its pages.
+        {"frame-src", {"'none'"}},
     };
     return c;
 }

@@ -1,9 +1,16 @@
-// Injected into the kiosk window before any page script runs. Its presence on
+// Injected into the main frame of the kiosk's own pages before any page script
+// runs; nested frames and pages of other origins never get it. Its presence on
 // the global object tells the interface that it runs inside the desktop shell.
 (() => {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__VESTORA_HOST__')) return;
+  // Every call carries this key: the host takes calls only from the frame its
+  // bridge was injected into. It stays in this closure, and the ways out are
+  // taken now, before any page script could replace them.
+  const KEY = '@VESTORA_FRAME_KEY@';
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vestora;
+  const post = channel ? channel.postMessage.bind(channel) : null;
+  const send = window.fetch.bind(window);
   // Larger argument texts travel as a POST body on the bridge's own scheme:
   // script messages are fast for small calls and very slow for big ones.
   const LARGE_CALL = 64 * 1024;
@@ -24,10 +31,10 @@
     if (typeof cmd !== 'string' || cmd.length === 0) throw 'invoke: the command name must be a non-empty string';
     const body = args === undefined || args === null ? '{}' : JSON.stringify(args);
     if (typeof body !== 'string') throw 'invoke: arguments must be JSON';
-    if (channel && body.length <= LARGE_CALL) {
-      return unwrap(await channel.postMessage({ cmd, args: body }));
+    if (post && body.length <= LARGE_CALL) {
+      return unwrap(await post({ cmd, args: body, key: KEY }));
     }
-    const response = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
+    const response = await send('ipc://localhost/' + encodeURIComponent(cmd) + '?key=' + KEY, {
       method: 'POST',
       body,
       headers: { 'Content-Type': 'text/plain' },

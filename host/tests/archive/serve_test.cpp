@@ -157,7 +157,7 @@ TEST_F(Serve, PagesAllowTheirOwnScriptsAfterTheConfiguredSources) {
         const auto policy = r.header("Content-Security-Policy");
         EXPECT_EQ(directive(policy, "script-src"), expected_script_src(scripts)) << url;
         for (const char* other :
-             {"default-src", "img-src", "media-src", "worker-src", "style-src", "connect-src"})
+             {"default-src", "img-src", "media-src", "worker-src", "style-src", "connect-src", "frame-src"})
             EXPECT_EQ(directive(policy, other), directive(configured, other)) << url << " " << other;
     }
 }

@@ -68,6 +68,20 @@ TEST_F(BridgeTest, CallsFromAnotherWindowOrOriginAreRefused) {
     EXPECT_TRUE(shell.calls.empty());
 }
 
+TEST_F(BridgeTest, CallsFromAnyFrameButTheMainOneAreRefusedBeforeTheyRun) {
+    const Sender nested{"main", config.origin, Frame::Other};
+    for (const char* op : {"get_machine_id", "toggle_game_bar_recording", "app:version", "process:exit",
+                           "event:listen", "secret:unprotect", "window:inner_size"}) {
+        Reply r = bridge.handle(op, "{\"code\":0,\"event\":\"e\"}", nested);
+        EXPECT_FALSE(r.ok) << op;
+        EXPECT_EQ(r.payload, std::string(op) +
+                                 " not allowed: calls are taken only from the main frame of the kiosk page");
+    }
+    EXPECT_TRUE(shell.calls.empty());
+    // Unknown names stay not found, wherever they come from.
+    EXPECT_EQ(bridge.handle("no_such_command", "{}", nested).payload, "command no_such_command not found");
+}
+
 TEST_F(BridgeTest, AppFactsComeFromTheConfiguration) {
     EXPECT_EQ(bridge.handle("app:version", "{}", page).payload, "\"2.6.3\"");
     EXPECT_EQ(bridge.handle("app:name", "{}", page).payload, "\"Vestora AI Kiosk\"");

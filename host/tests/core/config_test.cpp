@@ -16,7 +16,8 @@ TEST(Config, PolicyHasTheDirectivesInOrderWithTheApiOrigin) {
         "worker-src 'self' blob:; "
         "style-src 'self' 'unsafe-inline'; "
         "connect-src 'self' ipc: http://ipc.localhost https://api.example.test https://code.example.test "
-        "ws://localhost:5000 http://localhost:5000");
+        "ws://localhost:5000 http://localhost:5000; "
+        "frame-src 'none'");
 }
 
 TEST(Config, APlainHttpBackEndMayAlsoServePicturesAndVideos) {

@@ -17,9 +17,12 @@
 #include <set>
 
 #include "archive/serve.hpp"
+#include "bridge/frame_key.hpp"
+#include "shell/bridge_injection.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/crash_recovery.hpp"
 #include "shell/device_permissions.hpp"
+#include "shell/navigation_policy.hpp"
 
 namespace vestora::shell::webkitgtk {
 
@@ -175,6 +178,11 @@ private:
                                       WebKitScriptMessageReply* reply, gpointer self);
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                           gpointer self);
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
+    static GtkWidget* on_create_view(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    // Whether the window may go to `uri`; a refusal is logged.
+    bool allow(NavigationKind kind, const char* uri) const;
     static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                           gpointer self);
     static gboolean on_crash_retry(gpointer self);
@@ -182,7 +190,8 @@ private:
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
-    bridge::Sender sender_of_view(WebKitWebView* view) const;
+    // The sender of a call from `view` that presented `key`.
+    bridge::Sender sender_of_call(WebKitWebView* view, std::string_view key) const;
     bridge::Reply window_query(std::string_view op, std::string_view args_json);
     bridge::Reply event_operation(std::string_view op, std::string_view args_json);
     void deliver_event(const std::string& event, std::string_view payload_json);
@@ -194,6 +203,7 @@ private:
     RunOptions options_;
     archive::PageServer server_;
     std::unique_ptr<bridge::Bridge> bridge_;
+    const bridge::MainFrameKey frame_key_ = bridge::MainFrameKey::generate();
     ExtensionRegistry extensions_;
     std::set<std::string, std::less<>> listened_events_;
 
@@ -276,9 +286,19 @@ bool GtkShell::create() {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "vestora", nullptr);
     g_signal_connect(content, "script-message-with-reply-received::vestora", G_CALLBACK(on_script_message),
                      this);
+    // The bridge goes into the main frame of our own pages only.
+    const std::string bridge_source = bridge_script(kBridgeScript, frame_key_);
+    if (bridge_source.empty()) {
+        std::fprintf(stderr, "[Bridge] the bridge script has no place for its key\n");
+        g_object_unref(settings);
+        g_object_unref(content);
+        return false;
+    }
+    const std::string bridge_pages = bridge_page_pattern(cfg.origin);
+    const char* const bridge_allow_list[] = {bridge_pages.c_str(), nullptr};
     WebKitUserScript* script =
-        webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_script_new(bridge_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_allow_list, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
@@ -293,6 +313,8 @@ bool GtkShell::create() {
     g_object_unref(content);
     g_object_unref(policies);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "create", G_CALLBACK(on_create_view), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "notify::camera-capture-state", G_CALLBACK(on_camera_capture_state), nullptr);
     if (options_.automation) {
@@ -362,11 +384,15 @@ void GtkShell::restart() {
     quit_loop();
 }
 
-bridge::Sender GtkShell::sender_of_view(WebKitWebView* view) const {
+bridge::Sender GtkShell::sender_of_call(WebKitWebView* view, std::string_view key) const {
     bridge::Sender sender;
     if (view && view == view_ && window_) sender.window = window_->label();
+    // The engine names neither the sending frame nor its address: the key
+    // tells the main frame's bridge from anything else, and the main frame's
+    // address is the view's.
     const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
     sender.origin = uri ? origin_of(uri) : "";
+    sender.frame = frame_key_.frame_of(key);
     return sender;
 }
 
@@ -447,7 +473,9 @@ void GtkShell::on_ipc_scheme(WebKitURISchemeRequest* request, gpointer p) {
                    405);
         return;
     }
-    bridge::Sender sender = self->sender_of_view(webkit_uri_scheme_request_get_web_view(request));
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    bridge::Sender sender = self->sender_of_call(webkit_uri_scheme_request_get_web_view(request),
+                                                 bridge::key_of_request(uri ? uri : ""));
     // The page's origin as the engine states it must agree with the view's.
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     // A request whose stated origin differs from the page's (a sandboxed or
@@ -473,17 +501,22 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* messag
     bridge::Reply answer;
     JSCValue* cmd = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "cmd") : nullptr;
     JSCValue* args = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "args") : nullptr;
+    JSCValue* key = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "key") : nullptr;
     if (!cmd || !args || !jsc_value_is_string(cmd) || !jsc_value_is_string(args)) {
         answer = bridge::Reply::error("malformed bridge call: expected {cmd: string, args: JSON text}");
     } else {
         gchar* cmd_text = jsc_value_to_string(cmd);
         gchar* args_text = jsc_value_to_string(args);
-        answer = self->bridge_->handle(cmd_text, args_text, self->sender_of_view(self->view_));
+        gchar* key_text = key && jsc_value_is_string(key) ? jsc_value_to_string(key) : nullptr;
+        answer = self->bridge_->handle(cmd_text, args_text,
+                                       self->sender_of_call(self->view_, key_text ? key_text : ""));
         g_free(cmd_text);
         g_free(args_text);
+        g_free(key_text);
     }
     if (cmd) g_object_unref(cmd);
     if (args) g_object_unref(args);
+    if (key) g_object_unref(key);
     JSCValue* value = jsc_value_new_string(js, answer.envelope().c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
@@ -510,6 +543,39 @@ gboolean GtkShell::on_permission_request(WebKitWebView* view, WebKitPermissionRe
                  origin.empty() ? "(no page)" : origin.c_str(), grant ? "granted" : "denied");
     grant ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
     return TRUE;
+}
+
+gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer p) {
+    auto* self = static_cast<GtkShell*>(p);
+    NavigationKind kind;
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: kind = NavigationKind::InWindow; break;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: kind = NavigationKind::NewWindow; break;
+    default: return FALSE;  // responses: the engine's own handling
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+    self->allow(kind, request ? webkit_uri_request_get_uri(request) : nullptr)
+        ? webkit_policy_decision_use(decision)
+        : webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* GtkShell::on_create_view(WebKitWebView*, WebKitNavigationAction* action, gpointer p) {
+    // window.open reaches the shell here, without a policy decision first.
+    WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+    static_cast<GtkShell*>(p)->allow(NavigationKind::NewWindow,
+                                     request ? webkit_uri_request_get_uri(request) : nullptr);
+    return nullptr;
+}
+
+bool GtkShell::allow(NavigationKind kind, const char* uri) const {
+    if (allow_navigation(kind, uri ? uri : "", context_.config.origin)) return true;
+    std::fprintf(stderr, "[Navigation] refused %s: %s\n", uri && *uri ? uri : "(no address)",
+                 std::string(navigation_refusal(kind)).c_str());
+    return false;
 }
 
 void GtkShell::on_camera_capture_state(WebKitWebView* view, GParamSpec*, gpointer) {
@@ -700,7 +766,7 @@ std::variant<RunOutcome, std::string> run(const AppContext& context, const Start
     if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display (is DISPLAY set?)");
     adopt_inherited_children();
     GtkShell shell(context, options);
-    shell.create();
+    if (!shell.create()) return std::string("cannot create the kiosk window");
     if (Status s = hook(shell); !s.ok()) return s.error();
     return shell.run_loop();
 }
