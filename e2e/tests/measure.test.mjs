@@ -19,7 +19,7 @@ const photo = `data:image/png;base64,${readFileSync(path.join(root, 'kiosk/publi
 let serve;
 let origin;
 // Long enough a measurement to see the measuring layer.
-const backend = createBackend({ env: { AI_DELAY_MS: '3000' } });
+const backend = createBackend({ env: { AI_DELAY_MS: '7000' } });
 
 before(async () => {
   if (!existsSync(archiveServe)) throw new Error(`${archiveServe} is missing: build the host first (make build)`);
@@ -97,7 +97,7 @@ function skeletonPixels(page) {
 }
 
 test('with a photo in the visit, a picked height is measured; the skeleton and sizes show, survive a reload, and the screen returns', async () => {
-  const browser = await launchChromium();
+  const browser = await launchChromium({ camera: true });
   try {
     const context = await browser.newContext({ viewport: { width: 1080, height: 1920 } });
     await seedStorage(context, { 'vestora-language': { state: { language: 'en' }, version: 0 } });
@@ -110,6 +110,19 @@ test('with a photo in the visit, a picked height is measured; the skeleton and s
     });
 
     await signIn(page);
+
+    // Without a photo the box offers to take one, and the capture screen comes back here.
+    await page.goto(`${origin}/measure?returnTo=%2Fselection`);
+    await page.waitForSelector('[data-testid=measure-capture-tile] [data-testid=open-camera-video]');
+    await shot(page, 'measure-no-photo');
+    await page.click('[data-testid=measure-capture-tile]');
+    await page.waitForURL((u) => u.pathname === '/camera');
+    assert.deepEqual(Object.fromEntries(new URL(page.url()).searchParams), {
+      target: 'user',
+      returnTo: '/measure?returnTo=%2Fselection',
+      pose: 'front',
+    });
+
     await storePhoto(page, photo);
     await page.goto(`${origin}/measure?returnTo=%2Fselection`);
     await page.waitForSelector('[data-testid=measure-screen][data-mode=input] [data-testid=measure-photo]');
@@ -127,6 +140,8 @@ test('with a photo in the visit, a picked height is measured; the skeleton and s
     await page.waitForSelector('[data-testid=measure-screen][data-mode=processing]');
     await page.waitForFunction(() => Number.parseInt(document.querySelector('[data-testid=measure-percent]')?.textContent ?? '0', 10) >= 16);
     await shot(page, 'measure-processing');
+    await page.waitForSelector('[data-testid=measure-video]');
+    await shot(page, 'measure-processing-late');
     const answer = (await (await answered).json()).data.measureBodyV2;
     assert.equal(answer.success, true, JSON.stringify(answer.error));
 
