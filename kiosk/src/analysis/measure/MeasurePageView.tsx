@@ -28,6 +28,7 @@ import { MeasureProcessing } from './MeasureProcessing';
 import { frontPhotoCaptureAddress, measureReturnTo, returnsToResult } from './measureRoute';
 import { useMeasureStore } from './measureStore';
 import { DEFAULT_GENDER, DEFAULT_HEIGHT_CM, frontPhoto, keepSnapshot, restoreMeasureVisit, type BodyInput } from './measureVisit';
+import { PersonalColorAutoSaveCard } from '../personalColor/PersonalColorAutoSaveCard';
 import { usePersonalColorStore } from '../personalColor/personalColorStore';
 import styles from './MeasurePageView.module.css';
 
@@ -324,6 +325,8 @@ export function MeasurePageView() {
       )}
 
       <BrandFooter hidden={mode === 'processing'} />
+      {/* A personal colour result held from earlier in the visit gets its card saved here. */}
+      <PersonalColorAutoSaveCard />
     </div>
   );
 }
