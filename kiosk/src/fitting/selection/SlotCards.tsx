@@ -118,14 +118,22 @@ export function GarmentCard({ slot, compact, onOpen }: GarmentCardProps) {
     else session.setSelectedBottomSize(sizes[0]);
   }, [sizes.join(','), size, slot]);
 
-  useEffect(() => setPanelOpen(false), [garment]);
+  const address = garmentAddress(garment);
+  useEffect(() => setPanelOpen(false), [address]);
 
   if (!garment) return <EmptyCard slot={slot} compact={compact} warning={slot === 'top'} onOpen={onOpen} />;
 
+  // The garment carries the size too, so that the snapshot brings it back after a reload.
   const setSize = (next: string) => {
     const session = useFittingSession.getState();
-    if (slot === 'top') session.setSelectedTopSize(next);
-    else session.setSelectedBottomSize(next);
+    const sized = typeof garment === 'string' ? { url: garment, size: next } : { ...garment, size: next };
+    if (slot === 'top') {
+      session.setSelectedTopSize(next);
+      session.setSelectedTop(sized);
+    } else {
+      session.setSelectedBottomSize(next);
+      session.setSelectedBottom(sized);
+    }
   };
   const onChip = (event: MouseEvent, chip: string) => {
     event.stopPropagation();

@@ -52,6 +52,7 @@ describe('restoring on entry', () => {
       userImage: CATALOGUE['POSE-1'],
       frontUserImage: CATALOGUE['POSE-1'],
       selectedTop: storedTop,
+      selectedTopSize: 'L',
       selectedBottom: '/files/b.png',
       selectedItem: [CATALOGUE['BAG-1']],
       measurements: { height: 170 },

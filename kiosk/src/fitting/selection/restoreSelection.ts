@@ -67,10 +67,11 @@ interface StoredValues {
  * address parameters of `search`. Settles when restoring has ended; until
  * then the screen must not write the snapshot back.
  *
- * Two departures from a plain replay keep what the shopper chose: the
- * snapshot's measurements come back once the model picture they belong to is
- * set again (setting the picture alone would drop them), and accessory photos
- * from the snapshot stay besides the catalogue accessories of the address.
+ * Restoring keeps what the shopper chose: the snapshot's measurements come
+ * back once the model picture they belong to is set again (setting the
+ * picture alone would drop them), accessory photos from the snapshot stay
+ * besides the catalogue accessories of the address, and the sizes in force
+ * are those the restored top and bottom carry.
  */
 export async function restoreSelection(getSession: () => Session, search: string, sources: RestoreSources): Promise<void> {
   const stored: StoredValues = { pose: null, top: null, bottom: null, items: [] };
@@ -136,6 +137,12 @@ export async function restoreSelection(getSession: () => Session, search: string
       else session.setSelectedBottom(ref);
     }
   }
+  // The sizes in force are those the restored garments carry.
+  const sizeOf = (ref: GarmentRef | null) => (ref && typeof ref === 'object' && typeof ref.size === 'string' && ref.size ? ref.size : null);
+  const topSize = sizeOf(getSession().selectedTop);
+  if (topSize) getSession().setSelectedTopSize(topSize);
+  const bottomSize = sizeOf(getSession().selectedBottom);
+  if (bottomSize) getSession().setSelectedBottomSize(bottomSize);
 
   const itemsParam = query.get('items');
   let items: GarmentRef[] = stored.items;
