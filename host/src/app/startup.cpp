@@ -14,16 +14,14 @@
 #include "secrets/secret_box.hpp"
 #include "updater/extension.hpp"
 
-// The release channel is a build setting (VESTORA_UPDATE_ENDPOINT,
-// VESTORA_UPDATE_PUBKEY, VESTORA_UPDATE_CA_FILE in CMake).
+// The release channel is a build setting (VESTORA_UPDATE_ENDPOINT and
+// VESTORA_UPDATE_PUBKEY in CMake); the trusted authority, when one is pinned,
+// is compiled into the updater itself.
 #ifndef VESTORA_UPDATE_ENDPOINT
 #define VESTORA_UPDATE_ENDPOINT ""
 #endif
 #ifndef VESTORA_UPDATE_PUBKEY
 #define VESTORA_UPDATE_PUBKEY ""
-#endif
-#ifndef VESTORA_UPDATE_CA_FILE
-#define VESTORA_UPDATE_CA_FILE ""
 #endif
 
 namespace vestora::app {
@@ -152,7 +150,6 @@ std::unique_ptr<shell::Extension> make_updater(shell::App& app, const AppConfig&
     settings.current_version = config.version;
     settings.endpoints = config.updater.endpoints;
     settings.public_key = config.updater.public_key;
-    settings.ca_file = VESTORA_UPDATE_CA_FILE;
     settings.user_agent = "vestora-kiosk-updater/" + config.version;
     // Resolved now, while it still names the running file: a release replaces it.
     std::error_code ec;

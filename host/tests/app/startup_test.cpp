@@ -1,9 +1,35 @@
 #include "app/startup.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
 
 namespace vestora::app {
 namespace {
+
+// The start-up hook builds the real secret extension, which finds its key
+// under the user's data folder; the tests give it a fresh folder of their own
+// so that a developer's recorded key home is neither read nor waited for.
+class PrivateDataHome final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vestora-startup-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+[[maybe_unused]] ::testing::Environment* const kPrivateDataHome =
+    ::testing::AddGlobalTestEnvironment(new PrivateDataHome);
 
 // Records window operations and extension registrations in one log.
 class FakeApp final : public shell::App, public shell::Window {
