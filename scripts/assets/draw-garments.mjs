@@ -951,6 +951,8 @@ async function main() {
   let bytes = 0;
   for (const item of SEED_CATALOGUE) {
     if (only && !only.has(item.id)) continue;
+    // colourways and samples show the picture of the garment they are cut like
+    if (path.basename(item.image, '.svg') !== item.id) continue;
     const file = path.join(assetsDir, item.image);
     fs.mkdirSync(path.dirname(file), { recursive: true });
     const text = drawItem(item);

@@ -1,8 +1,17 @@
 // The garment catalogue as the kiosk pages through it: its own documents,
 // paging, filters, presets and the token it needs.
+import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { operations } from '../../kiosk/src/backend/documents.ts';
-import { SEED_CATALOGUE, SEED_PRESET_SELECTIONS, SUBCATEGORIES_BY_CATEGORY, type SeedItem } from '../src/catalogue/seed.ts';
+import {
+  GENDERS,
+  LISTED_WITH,
+  OCCASIONS,
+  SEED_CATALOGUE,
+  SEED_PRESET_SELECTIONS,
+  SUBCATEGORIES_BY_CATEGORY,
+  type SeedItem,
+} from '../src/catalogue/seed.ts';
 import { DEMO_EMAIL, DEMO_PASSWORD, missingReads, startTestServer, type TestServer } from './helpers.ts';
 
 let server: TestServer;
@@ -33,6 +42,8 @@ async function allPages(variables: Record<string, unknown>) {
 }
 
 const idsWhere = (test: (item: SeedItem) => boolean) => SEED_CATALOGUE.filter(test).map((i) => i.id);
+/** Whether the top picker lists the item (outerwear is filed with the tops). */
+const listedAsTop = (i: SeedItem) => LISTED_WITH.TOP.includes(i.category as never);
 
 describe("the kiosk's catalogue documents", () => {
   it.each([
@@ -100,7 +111,7 @@ describe('paging', () => {
 
 describe('filters', () => {
   it.each<[string, Record<string, unknown>, (item: SeedItem) => boolean]>([
-    ['category TOP', { category: 'TOP' }, (i) => i.category === 'TOP'],
+    ['category TOP, outerwear included', { category: 'TOP' }, listedAsTop],
     ['category ITEM, read as ACCESSORY', { category: 'ITEM' }, (i) => i.category === 'ACCESSORY'],
     ['category MODEL, read as POSE', { category: 'model' }, (i) => i.category === 'POSE'],
     ['subcategory Bag', { category: 'ACCESSORY', subcategory: 'Bag' }, (i) => i.subcategory === 'Bag'],
@@ -108,7 +119,7 @@ describe('filters', () => {
     [
       'gender and occasion',
       { category: 'TOP', gender: 'FEMALE', occasion: 'FORMAL' },
-      (i) => i.category === 'TOP' && i.genders.includes('FEMALE') && i.occasions.includes('FORMAL'),
+      (i) => listedAsTop(i) && i.genders.includes('FEMALE') && i.occasions.includes('FORMAL'),
     ],
     ['occasion on poses, which suit every occasion', { category: 'POSE', occasion: 'PARTY' }, (i) => i.category === 'POSE'],
     ['search by id', { search: 'jeans-03' }, (i) => i.id === 'jeans-03'],
@@ -129,10 +140,66 @@ describe('filters', () => {
       expect(pages.flat()).toEqual(idsWhere((i) => itemIds.includes(i.id)));
       const tops = await allPages({ presetId: presets[name], category: 'TOP', gender: 'MALE', occasion: 'DAILY' });
       expect(tops.pages.flat()).toEqual(
-        idsWhere((i) => itemIds.includes(i.id) && i.category === 'TOP' && i.genders.includes('MALE') && i.occasions.includes('DAILY')),
+        idsWhere((i) => itemIds.includes(i.id) && listedAsTop(i) && i.genders.includes('MALE') && i.occasions.includes('DAILY')),
       );
     },
   );
+});
+
+describe("what the kiosk's pickers find in the seeded catalogue", () => {
+  const firstPage = async (variables: Record<string, unknown>) => {
+    const answer = await server.gql(PAGE, { offset: 0, limit: 15, ...variables }, token);
+    expect(answer.errors).toBeUndefined();
+    return answer.data.getAllClosetPhotos.items as { id: string; category: string; detail: any; displayImageUrl: string }[];
+  };
+
+  it('answers every gender and occasion of the top and bottom pickers, every accessory subcategory and the model picker, on the main preset', async () => {
+    const presetId = presets['Main floor'];
+    const empty: string[] = [];
+    for (const category of ['TOP', 'BOTTOM']) {
+      for (const gender of GENDERS) {
+        for (const occasion of OCCASIONS) {
+          if ((await firstPage({ category, gender, occasion, presetId })).length === 0) empty.push(`${category} ${gender} ${occasion}`);
+        }
+      }
+    }
+    for (const subcategory of SUBCATEGORIES_BY_CATEGORY.ACCESSORY) {
+      if ((await firstPage({ category: 'ACCESSORY', subcategory, presetId })).length === 0) empty.push(subcategory);
+    }
+    if ((await firstPage({ category: 'POSE', presetId })).length === 0) empty.push('POSE');
+    expect(empty).toEqual([]);
+  });
+
+  it('gives the top picker as it opens ten full pages, outerwear among the first, under its own category', async () => {
+    const { pages } = await allPages({ category: 'TOP', gender: 'FEMALE', occasion: 'DAILY' });
+    expect(pages.slice(0, 10).every((p) => p.length === 15)).toBe(true);
+    const first = await firstPage({ category: 'TOP', gender: 'FEMALE', occasion: 'DAILY' });
+    expect(first.map((i) => i.category)).toContain('OUTER');
+    expect(new Set(first.map((i) => i.category))).toEqual(new Set(['TOP', 'OUTER']));
+  });
+
+  it('serves a colourway its picture redrawn in its own colour', async () => {
+    const item = SEED_CATALOGUE.find((i) => i.recolour && i.category === 'TOP')!;
+    const [found] = await firstPage({ search: item.id });
+    const [svg, drawn] = await Promise.all([
+      fetch(found!.displayImageUrl).then((r) => r.text()),
+      fetch(`${server.url}/files/catalogue/${path.basename(item.image, '.svg')}.svg`).then((r) => r.text()),
+    ]);
+    expect(svg).toContain(item.recolour!.to);
+    expect(svg).not.toContain(item.recolour!.from);
+    expect(drawn).toContain(item.recolour!.from);
+  });
+
+  it('sends tables in one naming as they are, and no table for a sample', async () => {
+    const flat = SEED_CATALOGUE.find((i) => i.recolour && i.category === 'BOTTOM' && 'waistFlatCm' in (Object.values((i.detail as any).sizes)[0] as object))!;
+    const [flatItem] = await firstPage({ search: flat.id });
+    const row = Object.values(flatItem!.detail.sizes)[0] as Record<string, number>;
+    expect(row.waistFlatCm).toBeGreaterThan(0);
+    expect(row.waist_circumference).toBeUndefined();
+    const [sampleItem] = await firstPage({ search: 'pants-05-sample' });
+    expect(sampleItem!.detail.sizes).toBeUndefined();
+    expect(sampleItem!.detail.fit).toBeDefined();
+  });
 });
 
 describe('subcategories', () => {
@@ -151,7 +218,7 @@ describe('subcategories', () => {
     const expected = [
       ...new Set(
         SEED_CATALOGUE.filter(
-          (i) => popUp.itemIds.includes(i.id) && i.category === 'TOP' && i.genders.includes('FEMALE') && i.occasions.includes('DAILY'),
+          (i) => popUp.itemIds.includes(i.id) && listedAsTop(i) && i.genders.includes('FEMALE') && i.occasions.includes('DAILY'),
         ).map((i) => i.subcategory),
       ),
     ];

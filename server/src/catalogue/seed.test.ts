@@ -6,7 +6,10 @@ import {
   GENDERS,
   OCCASIONS,
   SEED_CATALOGUE,
+  LISTED_WITH,
+  NAMING_KEYS,
   SEED_GARMENTS,
+  SEED_OUTERWEAR,
   SEED_POSES,
   SEED_PRESET_SELECTIONS,
   SIZE_LADDER,
@@ -55,6 +58,25 @@ describe('seed catalogue', () => {
   it('holds at least 60 garments besides the model poses', () => {
     expect(SEED_GARMENTS.length).toBeGreaterThanOrEqual(60);
     expect(SEED_POSES.length).toBeGreaterThan(0);
+  });
+
+  it.each([
+    ['women', 'FEMALE', 10],
+    ['men', 'MALE', 4],
+  ] as const)('gives the %s\'s top picker on "DAILY" at least %i pages of 15', (_name, gender, pages) => {
+    const listed = SEED_CATALOGUE.filter(
+      (i) => LISTED_WITH.TOP.includes(i.category as never) && i.genders.includes(gender) && i.occasions.includes('DAILY'),
+    );
+    expect(listed.length).toBeGreaterThanOrEqual(pages * 15);
+  });
+
+  it("files outerwear, a category the kiosk may not know, with the tops, some of it on the picker's first page", () => {
+    expect(SEED_OUTERWEAR.length).toBeGreaterThan(0);
+    expect(LISTED_WITH.TOP).toContain('OUTER');
+    const firstTopPage = SEED_CATALOGUE.filter(
+      (i) => LISTED_WITH.TOP.includes(i.category as never) && i.genders.includes('FEMALE') && i.occasions.includes('DAILY'),
+    ).slice(0, 15);
+    expect(firstTopPage.some((i) => i.category === 'OUTER')).toBe(true);
   });
 
   it('has unique ids and product codes', () => {
@@ -119,10 +141,15 @@ describe('seed catalogue', () => {
     }
   });
 
-  it('has a picture file for every item', () => {
+  it('has a picture file for every item, a colourway the picture of the garment it is cut like', () => {
     for (const item of SEED_CATALOGUE) {
       const file = path.join(assetsDir, item.image);
-      expect(item.image, item.id).toBe(`${item.category === 'POSE' ? 'models' : 'garments'}/${item.id}.svg`);
+      const owner = SEED_CATALOGUE.find((i) => item.image === `${i.category === 'POSE' ? 'models' : 'garments'}/${i.id}.svg`);
+      expect(owner, item.id).toBeDefined();
+      expect(owner!.recolour, item.id).toBeUndefined();
+      // a colourway is drawn in its own colour; anything else sharing a picture has the picture's colour
+      expect(item.recolour?.from ?? item.art.base, item.id).toBe(owner!.art.base);
+      expect(item.recolour?.to ?? item.art.base, item.id).toBe(item.art.base);
       expect(fs.existsSync(file), file).toBe(true);
       const text = fs.readFileSync(file, 'utf8');
       expect(text.startsWith('<svg'), file).toBe(true);
@@ -132,50 +159,87 @@ describe('seed catalogue', () => {
 });
 
 describe('size tables', () => {
-  it.each(tops.map((g) => [g.id, g.detail.sizes, g.subcategory === 'Sleeveless' || g.art.shape === 'knit-vest'] as const))(
-    'top %s has complete rows in both namings, growing with size',
+  /**
+   * A row's measures in circumference terms, each read from whichever naming
+   * gives it; where both give it they must agree. Every row uses one naming
+   * throughout, or both.
+   */
+  function measures<E extends object>(
+    row: Partial<E>,
+    pairs: [keyof E, keyof E, number][],
+    extra: (keyof E)[] = [],
+  ): Record<string, number> {
+    const has = (k: keyof E) => row[k] !== undefined;
+    const circ = pairs.every(([c]) => has(c));
+    const flat = pairs.every(([, f]) => has(f)) && extra.every(has);
+    expect(circ || flat, `one naming throughout: ${JSON.stringify(row)}`).toBe(true);
+    const out: Record<string, number> = {};
+    for (const [c, f, factor] of pairs) {
+      const value = (row[c] as number | undefined) ?? (row[f] as number) / factor;
+      if (has(c) && has(f)) expect(row[f]).toBe((row[c] as number) * factor);
+      out[String(c)] = value;
+    }
+    if (flat) for (const k of extra) out[String(k)] = row[k] as number;
+    return out;
+  }
+
+  function growsWithSize(table: SizeTable<Partial<object>>, read: (row: never) => Record<string, number>) {
+    const ladder = ladderRows(table).map(([, row]) => read(row as never));
+    for (let i = 1; i < ladder.length; i++) {
+      for (const [key, value] of Object.entries(ladder[i]!)) expect(value, key).toBeGreaterThanOrEqual(ladder[i - 1]![key]!);
+    }
+  }
+
+  const withTable = <T extends { detail: { sizes?: unknown } }>(items: T[]) => items.filter((g) => g.detail.sizes !== undefined);
+
+  it.each(withTable(tops).map((g) => [g.id, g.detail.sizes!, g.subcategory === 'Sleeveless' || g.art.shape === 'knit-vest'] as const))(
+    'top %s has complete rows, growing with size',
     (_id, table, sleeveless) => {
-      const rows = Object.entries(table) as [string, TopSizeEntry][];
+      const rows = Object.values(table) as Partial<TopSizeEntry>[];
       expect(rows.length).toBeGreaterThan(0);
-      for (const [, row] of rows) {
-        for (const [circ, flat, factor] of TOP_PAIRS) {
-          const zeroAllowed = sleeveless && circ === 'sleeve_length';
-          expect(row[circ]).toBeGreaterThanOrEqual(zeroAllowed ? 0 : 1);
-          expect(row[flat]).toBe(row[circ] * factor);
+      const read = (row: Partial<TopSizeEntry>) => measures(row, TOP_PAIRS);
+      for (const row of rows) {
+        const m = read(row);
+        for (const [key, value] of Object.entries(m)) {
+          expect(value, key).toBeGreaterThanOrEqual(sleeveless && key === 'sleeve_length' ? 0 : 1);
         }
-        if (sleeveless) expect(row.sleeve_length).toBe(0);
+        if (sleeveless) expect(m.sleeve_length).toBe(0);
       }
-      const ladder = ladderRows(table);
-      for (let i = 1; i < ladder.length; i++) {
-        for (const [key] of TOP_PAIRS) expect(ladder[i]![1][key]).toBeGreaterThanOrEqual(ladder[i - 1]![1][key]);
-      }
+      growsWithSize(table, read);
     },
   );
 
-  it.each(bottoms.map((g) => [g.id, g.detail.sizes] as const))(
-    'bottom %s has complete rows in both namings, growing with size',
+  it.each(withTable(bottoms).map((g) => [g.id, g.detail.sizes!] as const))(
+    'bottom %s has complete rows, growing with size',
     (_id, table) => {
-      const rows = Object.entries(table) as [string, BottomSizeEntry][];
+      const rows = Object.values(table) as Partial<BottomSizeEntry>[];
       expect(rows.length).toBeGreaterThan(0);
-      for (const [, row] of rows) {
-        for (const [circ, flat, factor] of BOTTOM_PAIRS) {
-          expect(row[circ]).toBeGreaterThan(0);
-          expect(row[flat]).toBe(row[circ] * factor);
-        }
-        for (const key of BOTTOM_FLAT_ONLY) expect(row[key]).toBeGreaterThan(0);
-      }
-      const ladder = ladderRows(table);
-      for (let i = 1; i < ladder.length; i++) {
-        for (const [key] of BOTTOM_PAIRS) expect(ladder[i]![1][key]).toBeGreaterThanOrEqual(ladder[i - 1]![1][key]);
-        for (const key of BOTTOM_FLAT_ONLY) expect(ladder[i]![1][key]).toBeGreaterThanOrEqual(ladder[i - 1]![1][key]);
-      }
+      const read = (row: Partial<BottomSizeEntry>) => measures(row, BOTTOM_PAIRS, BOTTOM_FLAT_ONLY);
+      for (const row of rows) for (const [key, value] of Object.entries(read(row))) expect(value, key).toBeGreaterThan(0);
+      growsWithSize(table, read);
     },
   );
+
+  it.each([
+    ['tops', tops, NAMING_KEYS.TOP],
+    ['bottoms', bottoms, NAMING_KEYS.BOTTOM],
+  ] as const)('%s come with tables in both namings together, in each alone, and without a table', (_name, items, keys) => {
+    const kinds = new Set(
+      items.map((g) => {
+        const row = g.detail.sizes && Object.values(g.detail.sizes)[0];
+        if (!row) return 'none';
+        const circ = keys.circumference.some((k) => k in row);
+        const flat = keys.flat.some((k) => k in row);
+        return circ && flat ? 'both' : circ ? 'circumference' : 'flat';
+      }),
+    );
+    expect([...kinds].sort()).toEqual(['both', 'circumference', 'flat', 'none']);
+  });
 
   it('lists only known size labels, one-size tables holding FREE alone', () => {
     const labels = [...SIZE_LADDER, 'FREE'];
     for (const g of [...tops, ...bottoms]) {
-      const sizes = Object.keys(g.detail.sizes);
+      const sizes = Object.keys(g.detail.sizes ?? {});
       for (const s of sizes) expect(labels, g.id).toContain(s);
       if (sizes.includes('FREE')) expect(sizes, g.id).toEqual(['FREE']);
     }
@@ -183,9 +247,9 @@ describe('size tables', () => {
 
   it('keeps the shorts-or-long length rule true to the garment: shorts and minis at most 55 cm', () => {
     for (const g of bottoms) {
-      const lengths = Object.values(g.detail.sizes).map((row) => row!.cloth_length);
+      const lengths = Object.values(g.detail.sizes ?? {}).map((row) => row!.cloth_length ?? row!.pantLengthCm);
       const short = g.subcategory === 'Shorts' || g.art.shape === 'skirt-aline' || g.art.shape === 'skirt-denim';
-      for (const len of lengths) expect(len <= 55, g.id).toBe(short);
+      for (const len of lengths) expect(len! <= 55, g.id).toBe(short);
     }
   });
 

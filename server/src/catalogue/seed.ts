@@ -87,16 +87,21 @@ export interface AccessoryDimensions {
 
 export type SizeTable<E> = Partial<Record<SizeLabel, E>>;
 
+/**
+ * Tops and bottoms usually carry a size table. A table may give each measure
+ * in both namings or in one of them only (as tables imported from different
+ * sources do); one-off pieces such as showroom samples have no table at all.
+ */
 export interface TopDetail {
   fit: Fit;
   material: string;
-  sizes: SizeTable<TopSizeEntry>;
+  sizes?: SizeTable<Partial<TopSizeEntry>>;
 }
 export interface BottomDetail {
   fit: Fit;
   material: string;
   rise?: 'low' | 'mid' | 'high';
-  sizes: SizeTable<BottomSizeEntry>;
+  sizes?: SizeTable<Partial<BottomSizeEntry>>;
 }
 /**
  * Accessories carry a one-size table only: the kiosk skips FREE when it
@@ -161,6 +166,11 @@ interface ItemBase {
   occasions: Occasion[];
   /** Picture path relative to server/assets, e.g. "garments/tshirt-01.svg". */
   image: string;
+  /**
+   * A colourway shares the picture of the garment it is cut like: the picture
+   * is drawn in colour `from` and shown redrawn in colour `to`.
+   */
+  recolour?: { from: string; to: string };
 }
 
 export interface TopItem extends ItemBase {
@@ -195,8 +205,31 @@ export interface PoseItem extends ItemBase {
   metadata: { nameEn: string; features: string; featuresEn: string };
   art: PoseArt;
 }
+/**
+ * Outerwear: a category newer than the kiosks in the field. The top picker
+ * lists it with the tops (see `LISTED_WITH`); a kiosk that does not know the
+ * category skips these items.
+ */
+export interface OuterItem extends ItemBase {
+  category: 'OUTER';
+  subcategory: string;
+  price: number;
+  detail: TopDetail;
+  metadata: ItemMetadata;
+  art: GarmentArt;
+}
 export type GarmentItem = TopItem | BottomItem | AccessoryItem;
-export type SeedItem = GarmentItem | PoseItem;
+export type SeedItem = GarmentItem | PoseItem | OuterItem;
+/** Categories stored in the catalogue: the four the GraphQL documents name, and outerwear. */
+export type StoredCategory = Category | 'OUTER';
+
+/** The stored categories each requested category lists. */
+export const LISTED_WITH: Record<Category, readonly StoredCategory[]> = {
+  TOP: ['TOP', 'OUTER'],
+  BOTTOM: ['BOTTOM'],
+  ACCESSORY: ['ACCESSORY'],
+  POSE: ['POSE'],
+};
 
 // ---------------------------------------------------------------------------
 // size tables
@@ -628,7 +661,7 @@ const BOTTOMS: BottomItem[] = [
   }),
   bottom('Jeans', {
     id: 'jeans-03', code: 'QV-DN-2503', ko: '블랙 스키니 진', en: 'Black Skinny Jeans',
-    genders: ['FEMALE'], occasions: ['DAILY', 'PARTY'], price: 49000,
+    genders: UNISEX, occasions: ['DAILY', 'PARTY'], price: 49000,
     color: ['블랙 데님', 'Black denim', '#2B2D33'], features: ['스키니 핏 · 고신축 · 물빠짐 적음', 'Skinny fit · high stretch · colour-fast'],
     material: '면 90%, 폴리에스터 7%, 스판덱스 3%', fit: 'slim', rise: 'high', art: { shape: 'jeans-skinny', pattern: 'denim', trim: '#8E9096' },
     sizes: bottomSizes(WOMEN, [96, 68, 90, 26, 13]),
@@ -857,12 +890,155 @@ const POSES: PoseItem[] = [
 ];
 
 // ---------------------------------------------------------------------------
+// colourways, showroom samples and outerwear
+
+/** The keys of each naming of a size-table entry. */
+export const NAMING_KEYS = {
+  TOP: {
+    circumference: ['cloth_length', 'shoulder_width', 'chest_circumference', 'sleeve_length'],
+    flat: ['lengthCm', 'shoulderCm', 'chestFlatCm', 'sleeveCm'],
+  },
+  BOTTOM: {
+    circumference: ['cloth_length', 'waist_circumference', 'hip_circumference'],
+    flat: ['pantLengthCm', 'waistFlatCm', 'hipFlatCm', 'thighFlatCm', 'hemFlatCm'],
+  },
+} as const;
+export type Naming = 'circumference' | 'flat';
+
+/** The table with every entry cut down to one naming. */
+function inNaming<E extends object>(
+  table: SizeTable<Partial<E>> | undefined,
+  keys: readonly string[],
+): SizeTable<Partial<E>> | undefined {
+  if (!table) return undefined;
+  const out: SizeTable<Partial<E>> = {};
+  for (const [size, entry] of Object.entries(table) as [SizeLabel, Partial<E>][]) {
+    out[size] = Object.fromEntries(Object.entries(entry).filter(([k]) => keys.includes(k))) as Partial<E>;
+  }
+  return out;
+}
+
+type Colour = [ko: string, en: string, hex: string];
+const PALETTE: Colour[] = [
+  ['블랙', 'Black', '#1E1E20'], ['차콜', 'Charcoal', '#3C3F45'], ['네이비', 'Navy', '#1F2A44'],
+  ['스카이 블루', 'Sky blue', '#9CC3E6'], ['코발트', 'Cobalt', '#2F5DA8'], ['민트', 'Mint', '#A8DCC9'],
+  ['올리브', 'Olive', '#6B7046'], ['포레스트 그린', 'Forest green', '#2F5140'], ['버터 옐로', 'Butter yellow', '#F3DE8A'],
+  ['머스터드', 'Mustard', '#C99A2E'], ['코랄', 'Coral', '#EE8170'], ['버건디', 'Burgundy', '#6E2433'],
+  ['라벤더', 'Lavender', '#C9B6E4'], ['베이비 핑크', 'Baby pink', '#F4C6D0'], ['오트밀', 'Oatmeal', '#D8CCB6'],
+  ['브라운', 'Brown', '#6A4A35'],
+];
+
+/**
+ * The garment in another colour: same cut, price and sizes, its own id and
+ * product code, its picture the base picture redrawn. Colourways alternate
+ * between the two namings of the size table.
+ */
+function colourway<T extends TopItem | BottomItem>(baseItem: T, colour: Colour, n: number): T {
+  const [ko, en, hex] = colour;
+  const naming: Naming = n % 2 === 0 ? 'circumference' : 'flat';
+  const slug = en.toLowerCase().replace(/[^a-z0-9]+/g, '-');
+  const keys = NAMING_KEYS[baseItem.category][naming];
+  return {
+    ...baseItem,
+    id: `${baseItem.id}-${slug}`,
+    closetId: `${baseItem.closetId}-${String(PALETTE.indexOf(colour) + 1).padStart(2, '0')}`,
+    recolour: { from: baseItem.art.base, to: hex },
+    metadata: { ...baseItem.metadata, color: ko, colorEn: en, colorHex: hex },
+    art: { ...baseItem.art, base: hex },
+    detail: { ...baseItem.detail, sizes: inNaming(baseItem.detail.sizes, keys) },
+  };
+}
+
+/** Every palette colour but the garment's own. */
+function colourways<T extends TopItem | BottomItem>(items: T[], ids: string[], colours: Colour[]): T[] {
+  const out: T[] = [];
+  for (const id of ids) {
+    const item = items.find((i) => i.id === id)!;
+    for (const colour of colours) if (colour[2] !== item.art.base) out.push(colourway(item, colour, out.length));
+  }
+  return out;
+}
+
+/** A one-off showroom sample of a garment: its picture and colour, no size table. */
+function sample<T extends TopItem | BottomItem>(item: T): T {
+  const { sizes: _sizes, ...detail } = item.detail;
+  return {
+    ...item,
+    id: `${item.id}-sample`,
+    closetId: `${item.closetId}-SMP`,
+    closetName: `${item.closetName} (쇼룸 샘플)`,
+    price: Math.round((item.price * 0.6) / 100) * 100,
+    metadata: { ...item.metadata, nameEn: `${item.metadata.nameEn} (showroom sample)` },
+    detail,
+  };
+}
+
+const TOP_COLOURWAYS = colourways(
+  TOPS,
+  ['tshirt-01', 'tshirt-04', 'knit-01', 'knit-03', 'sweater-03', 'sweatshirt-01', 'hoodie-01', 'hoodie-02', 'sleeveless-01'],
+  PALETTE,
+);
+const BOTTOM_COLOURWAYS = colourways(
+  BOTTOMS,
+  ['pants-03', 'pants-05', 'shorts-04', 'skirt-02'],
+  PALETTE.filter((_, i) => i % 4 === 0),
+);
+const SAMPLES: (TopItem | BottomItem)[] = [
+  sample(TOPS.find((i) => i.id === 'tshirt-01')!),
+  sample(TOPS.find((i) => i.id === 'sweatshirt-01')!),
+  sample(BOTTOMS.find((i) => i.id === 'pants-05')!),
+  sample(BOTTOMS.find((i) => i.id === 'skirt-02')!),
+];
+
+/** Outerwear, drawn like the shirt or hoodie it is cut like. */
+const OUTERWEAR: OuterItem[] = [
+  ['shirt-01', 'Overshirt', 'outer-01', '울 블렌드 오버셔츠 재킷', 'Wool-blend Overshirt Jacket', PALETTE[6]!],
+  ['hoodie-01', 'Zip-up', 'outer-02', '후드 집업 재킷', 'Hooded Zip-up Jacket', PALETTE[2]!],
+  ['shirt-02', 'Overshirt', 'outer-03', '코튼 초어 재킷', 'Cotton Chore Jacket', PALETTE[15]!],
+  ['hoodie-02', 'Zip-up', 'outer-04', '플리스 집업', 'Fleece Zip-up', PALETTE[14]!],
+].map(([baseId, subcategory, id, ko, en, colour]) => {
+  const base = colourway(TOPS.find((i) => i.id === baseId)!, colour as Colour, 0);
+  return {
+    ...base,
+    category: 'OUTER',
+    subcategory: subcategory as string,
+    id: id as string,
+    closetId: `QV-OT-25${(id as string).slice(-2)}`,
+    closetName: ko as string,
+    genders: UNISEX,
+    occasions: ['DAILY', 'WORK'],
+    price: base.price + 40000,
+    metadata: { ...base.metadata, nameEn: en as string },
+  };
+});
+
+// ---------------------------------------------------------------------------
 // exports
 
-export const SEED_GARMENTS: readonly GarmentItem[] = [...TOPS, ...BOTTOMS, ...ACCESSORIES];
+const ALL_TOPS: TopItem[] = [...TOPS, ...TOP_COLOURWAYS, ...SAMPLES.filter((i): i is TopItem => i.category === 'TOP')];
+const ALL_BOTTOMS: BottomItem[] = [
+  ...BOTTOMS,
+  ...BOTTOM_COLOURWAYS,
+  ...SAMPLES.filter((i): i is BottomItem => i.category === 'BOTTOM'),
+];
+export const SEED_GARMENTS: readonly GarmentItem[] = [...ALL_TOPS, ...ALL_BOTTOMS, ...ACCESSORIES];
 export const SEED_POSES: readonly PoseItem[] = POSES;
-/** Everything the catalogue starts with, garments first, then poses. */
-export const SEED_CATALOGUE: readonly SeedItem[] = [...SEED_GARMENTS, ...SEED_POSES];
+export const SEED_OUTERWEAR: readonly OuterItem[] = OUTERWEAR;
+/**
+ * Everything the catalogue starts with, in catalogue order: the store's own
+ * tops with outerwear among them (so that the top picker's first page holds
+ * some), the
+ * colourways and samples, bottoms, accessories and poses.
+ */
+export const SEED_CATALOGUE: readonly SeedItem[] = [
+  ...TOPS.slice(0, 10),
+  ...OUTERWEAR,
+  ...TOPS.slice(10),
+  ...ALL_TOPS.slice(TOPS.length),
+  ...ALL_BOTTOMS,
+  ...ACCESSORIES,
+  ...POSES,
+];
 
 /**
  * What each of the demo account's presets shows, by preset name (the names

@@ -5,11 +5,20 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Db } from '../db.ts';
 import type { FileStore } from '../files.ts';
-import { CATEGORIES, SEED_CATALOGUE, SEED_PRESET_SELECTIONS, type Category } from './seed.ts';
+import { recolourSvg } from './recolour.ts';
+import {
+  CATEGORIES,
+  LISTED_WITH,
+  SEED_CATALOGUE,
+  SEED_PRESET_SELECTIONS,
+  type Category,
+  type SeedItem,
+  type StoredCategory,
+} from './seed.ts';
 
 export interface CatalogueItem {
   id: string;
-  category: Category;
+  category: StoredCategory;
   subcategory: string | null;
   closetId: string;
   closetName: string;
@@ -33,7 +42,7 @@ export interface CatalogueFilter {
 
 interface ItemRow {
   id: string;
-  category: Category;
+  category: StoredCategory;
   subcategory: string | null;
   closet_id: string;
   closet_name: string;
@@ -72,7 +81,8 @@ export class Catalogue {
   constructor(private readonly db: Db) {}
 
   /**
-   * WHERE clause and parameters of a filter. Gender and occasion match items
+   * WHERE clause and parameters of a filter. A category also lists the
+   * categories filed with it (outerwear with the tops). Gender and occasion match items
    * that list them; an item listing no occasion (a model pose) suits every
    * occasion. A preset narrows to the items linked to it.
    */
@@ -80,8 +90,9 @@ export class Catalogue {
     const parts: string[] = [];
     const params: unknown[] = [];
     if (filter.category) {
-      parts.push('category = ?');
-      params.push(filter.category);
+      const listed = LISTED_WITH[filter.category];
+      parts.push(`category IN (${listed.map(() => '?').join(', ')})`);
+      params.push(...listed);
     }
     if (filter.subcategory) {
       parts.push('subcategory = ? COLLATE NOCASE');
@@ -198,7 +209,8 @@ export function isCategory(value: string): value is Category {
 
 /**
  * Loads the seed catalogue into an empty catalogue, once per data folder:
- * pictures into the file store under catalogue/<id>.svg, rows, and the demo
+ * pictures into the file store under catalogue/<id>.svg (a colourway's
+ * picture redrawn in its colour), rows, and the demo
  * account's presets (matched by name) linked to their selections. On later
  * starts only seed pictures missing from the file store are put back.
  */
@@ -210,16 +222,20 @@ export function seedCatalogue(
   log: (line: string) => void,
 ): void {
   const seeded = db.prepare("SELECT value FROM settings WHERE key = 'catalogue.seeded'").get() !== undefined;
-  const picture = (image: string) => fs.readFileSync(path.join(ASSETS_DIR, image));
+  const picture = (item: SeedItem) => {
+    const bytes = fs.readFileSync(path.join(ASSETS_DIR, item.image));
+    if (!item.recolour) return bytes;
+    return Buffer.from(recolourSvg(bytes.toString('utf8'), item.recolour.from, item.recolour.to), 'utf8');
+  };
   if (seeded) {
     for (const item of SEED_CATALOGUE) {
       const key = seedImageKey(item.id);
-      if (catalogue.byId(item.id)?.imageKey === key && !files.has(key)) files.put(key, picture(item.image));
+      if (catalogue.byId(item.id)?.imageKey === key && !files.has(key)) files.put(key, picture(item));
     }
     return;
   }
   // Pictures first: a crash in between leaves unused files, never rows without pictures.
-  for (const item of SEED_CATALOGUE) files.put(seedImageKey(item.id), picture(item.image));
+  for (const item of SEED_CATALOGUE) files.put(seedImageKey(item.id), picture(item));
   db.transaction(() => {
     if (catalogue.isEmpty()) {
       SEED_CATALOGUE.forEach((item, position) =>
