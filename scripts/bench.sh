@@ -71,6 +71,7 @@ step "capture in Chromium" node e2e/bench/capture.mjs
 step "capture in the real window" node e2e/bench/capture-window.mjs
 step "personal colour in Chromium" node e2e/bench/personal-color.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
+step "server pose and face models" bash -c 'cd server && npx tsx bench/vision.ts | tee "$0"' "$bench_dir/server-vision.txt"
 echo "== measured in $((SECONDS - started)) s"
 echo
 step "summary" node e2e/bench/summary.mjs

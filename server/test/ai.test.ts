@@ -49,53 +49,89 @@ const fetchBytes = async (url: string) => {
 };
 
 describe('MeasureBodyV2', () => {
-  let front: string;
+  // A real photo of a woman standing, 90 × 158 pixels, her body inside
+  // x 24–80, y 8–155 (see fixtures/people/SOURCES.md); she holds her
+  // left hand (the right of the picture) up to her face.
+  const PERSON = { width: 90, height: 158, box: { left: 24, right: 80, top: 8, bottom: 155 } };
+  let photo: string;
+  let plain: string;
   beforeAll(async () => {
-    front = dataUrl(await picture(90, 160, '#d0c0b0', 'jpeg'), 'image/jpeg');
+    photo = dataUrl(fs.readFileSync(new URL('./fixtures/people/person.jpg', import.meta.url)), 'image/jpeg');
+    plain = dataUrl(await picture(90, 160, '#d0c0b0', 'jpeg'), 'image/jpeg');
   });
 
-  it('measures in centimetres with keypoints in pixels of the picture', async () => {
-    const data = await run('MeasureBodyV2', { imageUrl: front, height: 172, deviceId, highQuality: false });
+  const measureOf = async (imageUrl: string, height: number) => {
+    const data = await run('MeasureBodyV2', { imageUrl, height, deviceId, highQuality: false });
     const { success, measure, processingTime, error } = data.measureBodyV2;
     expect({ success, error }).toEqual({ success: true, error: null });
     expect(processingTime).toBeGreaterThanOrEqual(0);
-    expect(measure.height_cm).toBe(172);
-    expect(measure.image_size_px).toEqual({ image_width_px: 90, image_height_px: 160 });
-    // Plausible proportions of the height.
+    return measure;
+  };
+  /** Centimetres in plausible proportions of the height, and each keypoint pair ordered left to right. */
+  const expectPlausible = (measure: any, height: number) => {
+    expect(measure.height_cm).toBe(height);
     const ratios: [string, number, number][] = [
-      ['shoulder_length_cm', 0.22, 0.27], ['chest_circ_cm', 0.49, 0.57], ['waist_circ_cm', 0.41, 0.49], ['hip_circ_cm', 0.51, 0.59],
-      ['arm_length_cm', 0.33, 0.39], ['leg_length_cm', 0.43, 0.51], ['torso_height_cm', 0.27, 0.33],
+      ['shoulder_length_cm', 0.2, 0.27], ['chest_circ_cm', 0.45, 0.57], ['waist_circ_cm', 0.38, 0.49], ['hip_circ_cm', 0.48, 0.59],
+      ['arm_length_cm', 0.31, 0.39], ['leg_length_cm', 0.43, 0.51], ['torso_height_cm', 0.26, 0.33],
     ];
     for (const [field, low, high] of ratios) {
-      expect(measure[field] / 172, field).toBeGreaterThanOrEqual(low);
-      expect(measure[field] / 172, field).toBeLessThanOrEqual(high);
+      expect(measure[field] / height, field).toBeGreaterThanOrEqual(low);
+      expect(measure[field] / height, field).toBeLessThanOrEqual(high);
     }
-    const inside = ([x, y]: number[]) => x! >= 0 && x! < 90 && y! >= 0 && y! < 160;
     const k = measure.keypoints_px;
     for (const part of ['shoulder', 'scapula', 'waist', 'hip']) {
-      for (const side of ['left', 'right']) {
-        expect(k[part][side]).toEqual([expect.any(Number), expect.any(Number)]);
-        expect(inside(k[part][side]), `${part}.${side}`).toBe(true);
-      }
+      for (const side of ['left', 'right']) expect(k[part][side]).toEqual([expect.any(Number), expect.any(Number)]);
       expect(k[part].left[0]).toBeLessThan(k[part].right[0]);
     }
-    for (const part of ['arm', 'leg']) {
-      for (const side of ['left', 'right']) {
-        expect(k[part][side].length).toBeGreaterThanOrEqual(3);
-        expect(k[part][side].every(inside), `${part}.${side}`).toBe(true);
-      }
-    }
-    // Arms hang from the shoulders, legs go down from near the hips.
     expect(k.arm.left[0]).toEqual(k.shoulder.left);
-    expect(k.leg.left[2][1]).toBeGreaterThan(k.hip.left[1]);
+    expect(k.arm.right[0]).toEqual(k.shoulder.right);
+  };
+  const allPoints = (k: any): number[][] => [
+    ...['shoulder', 'scapula', 'waist', 'hip'].flatMap((part) => [k[part].left, k[part].right]),
+    ...['arm', 'leg'].flatMap((part) => [...k[part].left, ...k[part].right]),
+  ];
+
+  it('finds the person in a photo: keypoints on the body, centimetres from the height', async () => {
+    const measure = await measureOf(photo, 172);
+    expect(measure.image_size_px).toEqual({ image_width_px: PERSON.width, image_height_px: PERSON.height });
+    expectPlausible(measure, 172);
+    const k = measure.keypoints_px;
+    const { box } = PERSON;
+    for (const [x, y] of allPoints(k)) {
+      expect(x, `${x},${y}`).toBeGreaterThanOrEqual(box.left);
+      expect(x, `${x},${y}`).toBeLessThanOrEqual(box.right);
+      expect(y, `${x},${y}`).toBeGreaterThanOrEqual(box.top);
+      expect(y, `${x},${y}`).toBeLessThanOrEqual(box.bottom);
+    }
+    // Whole limbs; the raised hand is above its elbow, and the ankles near her feet.
+    for (const part of ['arm', 'leg']) for (const side of ['left', 'right']) expect(k[part][side]).toHaveLength(3);
+    expect(k.leg.left[0]).toEqual(k.hip.left);
+    expect(k.arm.right[2][1]).toBeLessThan(k.arm.right[1][1]);
+    expect(Math.max(k.leg.left[2][1], k.leg.right[2][1])).toBeGreaterThan(125);
   });
 
-  it('measures one picture the same way every time, and scales with the height', async () => {
-    const once = (await run('MeasureBodyV2', { imageUrl: front, height: 160, deviceId })).measureBodyV2.measure;
-    const again = (await run('MeasureBodyV2', { imageUrl: front, height: 160, deviceId })).measureBodyV2.measure;
-    const taller = (await run('MeasureBodyV2', { imageUrl: front, height: 190, deviceId })).measureBodyV2.measure;
+  it('falls back to fixed proportions inside the picture when no person is in it', async () => {
+    const measure = await measureOf(plain, 172);
+    expect(measure.image_size_px).toEqual({ image_width_px: 90, image_height_px: 160 });
+    expectPlausible(measure, 172);
+    const k = measure.keypoints_px;
+    for (const [x, y] of allPoints(k)) expect(x! >= 0 && x! < 90 && y! >= 0 && y! < 160, `${x},${y}`).toBe(true);
+    // An upright figure centred in the frame: shoulders at 6 % + 0.18 of the height's span down.
+    expect(k.shoulder.left[1]).toBe(Math.round(0.06 * 160 + 0.18 * 0.88 * 160));
+    expect(k.shoulder.left[0] + k.shoulder.right[0]).toBeCloseTo(90, -1);
+    for (const part of ['arm', 'leg']) for (const side of ['left', 'right']) expect(k[part][side]).toHaveLength(3);
+  });
+
+  it.each([
+    ['a photo', () => photo],
+    ['a picture without a person', () => plain],
+  ])('measures %s the same way every time, and scales with the height', async (_, imageUrl) => {
+    const once = await measureOf(imageUrl(), 160);
+    const again = await measureOf(imageUrl(), 160);
+    const taller = await measureOf(imageUrl(), 190);
     expect(again).toEqual(once);
     expect(taller.leg_length_cm).toBeGreaterThan(once.leg_length_cm);
+    expect(taller.keypoints_px).toEqual(once.keypoints_px);
   });
 
   it.each([
@@ -105,7 +141,7 @@ describe('MeasureBodyV2', () => {
     ['a text data URL', { imageUrl: 'data:text/plain;base64,aGVsbG8=' }, 'INVALID_PICTURE'],
     ['an empty picture', { imageUrl: '' }, 'MISSING_PICTURE'],
   ])('refuses %s with an error record', async (_, change, code) => {
-    const data = await run('MeasureBodyV2', { imageUrl: front, height: 170, deviceId, ...change });
+    const data = await run('MeasureBodyV2', { imageUrl: plain, height: 170, deviceId, ...change });
     expect(data.measureBodyV2).toMatchObject({ success: false, measure: null, error: { code, message: expect.any(String) } });
   });
 });

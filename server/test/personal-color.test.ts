@@ -7,6 +7,7 @@ import sharp from 'sharp';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { operations } from '../../kiosk/src/backend/documents.ts';
 import { MAX_PICTURE_BYTES } from '../src/personalColor/pictures.ts';
+import { resultFor, rgbToLab } from '../src/personalColor/analysis.ts';
 import { dataUrl, identity, pngClaiming, DEMO_EMAIL, DEMO_PASSWORD, missingReads, startTestServer, type TestServer } from './helpers.ts';
 
 // The kiosk's description of this API, loaded at run time: its extension-less
@@ -31,12 +32,16 @@ beforeAll(async () => {
 });
 afterAll(() => server.close());
 
-/** A small portrait: a patch of one skin colour on a white ground. */
-async function portrait(skin: string, format: 'png' | 'jpeg' = 'png'): Promise<Buffer> {
+/** A real photo of a man at a table, his face about 57 pixels across (see fixtures/people/SOURCES.md). */
+const FACE_PHOTO = fs.readFileSync(new URL('./fixtures/people/face.jpg', import.meta.url));
+const portrait = (format: 'png' | 'jpeg' = 'png'): Promise<Buffer> => sharp(FACE_PHOTO).toFormat(format, { quality: 100 }).toBuffer();
+
+/** A patch of one skin colour on a white ground: skin, but no face. */
+async function skinPatch(skin: string): Promise<Buffer> {
   const patch = await sharp({ create: { width: 40, height: 48, channels: 3, background: skin } }).png().toBuffer();
   return sharp({ create: { width: 64, height: 64, channels: 3, background: '#FFFFFF' } })
     .composite([{ input: patch, left: 12, top: 8 }])
-    .toFormat(format, { quality: 100 })
+    .png()
     .toBuffer();
 }
 
@@ -57,7 +62,7 @@ const storedFiles = (folder: string) => {
   return fs.existsSync(dir) ? fs.readdirSync(dir).sort() : [];
 };
 
-describe('analyze', () => {
+describe('season of a skin colour', () => {
   it.each([
     ['#F1C9A5', 'spring', '봄 웜 라이트', '웜톤'],
     ['#E0AC83', 'spring', '봄 웜 브라이트', '웜톤'],
@@ -67,16 +72,37 @@ describe('analyze', () => {
     ['#D9A59A', 'summer', '여름 쿨 뮤트', '쿨톤'],
     ['#B07A6E', 'winter', '겨울 쿨 브라이트', '쿨톤'],
     ['#6E5450', 'winter', '겨울 쿨 딥', '쿨톤'],
-  ])('a face of %s is %s, %s', async (skin, season, name, baseTone) => {
-    const { res, json } = await analyze({ image: dataUrl(await portrait(skin)), withGlasses: false, deviceId: 'kiosk-1' });
+  ])('skin of %s is %s, %s', (skin, season, name, baseTone) => {
+    const [r, g, b] = [1, 3, 5].map((i) => parseInt(skin.slice(i, i + 2), 16)) as [number, number, number];
+    const [L, a, bb] = rgbToLab(r, g, b);
+    const result = resultFor({ L, a, b: bb });
+    expect(result).toMatchObject({ season, result_name: name, base_tone: baseTone });
+    expect(result.skin_tone.hex).toBe(skin);
+  });
+});
+
+describe('analyze', () => {
+  it('samples the skin of the face, not other skin-coloured parts of the picture', async () => {
+    const alone = await analyze({ image: dataUrl(await portrait()) });
+    expect(alone.res.status).toBe(200);
+    // The same photo beside a larger patch of another, paler skin colour.
+    const patch = await sharp({ create: { width: 300, height: 158, channels: 3, background: '#F2C4C0' } }).png().toBuffer();
+    const beside = await sharp({ create: { width: 512, height: 158, channels: 3, background: '#FFFFFF' } })
+      .composite([{ input: FACE_PHOTO, left: 0, top: 0 }, { input: patch, left: 212, top: 0 }])
+      .png()
+      .toBuffer();
+    const { res, json } = await analyze({ image: dataUrl(beside) });
     expect(res.status).toBe(200);
-    expect(json.result).toMatchObject({ season, result_name: name, base_tone: baseTone });
-    expect(json.result.skin_tone.hex).toBe(skin);
+    // The face is found again (its box may differ by a few pixels): the same skin, the same season.
+    expect(json.result.season).toBe(alone.json.result.season);
+    for (const channel of ['L', 'a', 'b'] as const) {
+      expect(Math.abs(json.result.skin_tone[channel] - alone.json.result.skin_tone[channel])).toBeLessThan(2);
+    }
   });
 
   it('answers every field the kiosk reads, keeps the photo and echoes the fitting job', async () => {
     const { res, json } = await analyze({
-      image: dataUrl(await portrait('#E0AC83', 'jpeg'), 'image/jpeg'),
+      image: dataUrl(await portrait('jpeg'), 'image/jpeg'),
       withGlasses: false,
       deviceId: 'kiosk-1',
       jobFittingId: 'job-42',
@@ -108,7 +134,7 @@ describe('analyze', () => {
   });
 
   it('gives the same answer for the same picture', async () => {
-    const image = dataUrl(await portrait('#D9A59A'));
+    const image = dataUrl(await portrait());
     const first = await analyze({ image });
     const second = await analyze({ image });
     expect(second.json.result).toEqual(first.json.result);
@@ -118,7 +144,7 @@ describe('analyze', () => {
 
 describe('analysis by id', () => {
   it('gives back the stored analysis and its picture', async () => {
-    const made = await analyze({ image: dataUrl(await portrait('#B07A6E')), jobFittingId: 'job-7' });
+    const made = await analyze({ image: dataUrl(await portrait()), jobFittingId: 'job-7' });
     const { res, json } = await call('GET', analysisPath(made.json.analysisId));
     expect(res.status).toBe(200);
     expect(missingReads(json, personalColorEndpoints.analysis.reads)).toEqual([]);
@@ -138,7 +164,7 @@ describe('analysis by id', () => {
   });
 
   it("does not show another account's analysis", async () => {
-    const made = await analyze({ image: dataUrl(await portrait('#F1C9A5')) });
+    const made = await analyze({ image: dataUrl(await portrait()) });
     const other = await server.app.accounts.create({ email: 'other@shop.test', password: 'other-password-1' });
     const otherToken = server.app.accounts.issueToken(other.id);
     const { res, json } = await call('GET', analysisPath(made.json.analysisId), undefined, otherToken);
@@ -149,7 +175,7 @@ describe('analysis by id', () => {
 
 describe('save-card-image and the image proxy', () => {
   it('stores the card as a picture written anew and serves it at the address it returns, also through the proxy', async () => {
-    const made = await analyze({ image: dataUrl(await portrait('#F2C4C0')) });
+    const made = await analyze({ image: dataUrl(await portrait()) });
     const picture = await sharp({ create: { width: 216, height: 300, channels: 3, background: '#FDE7F3' } }).png().toBuffer();
     // Bytes after the picture's end are dropped with the rest of what is not the picture.
     const sent = Buffer.concat([picture, Buffer.from('<script>alert(1)</script>')]);
@@ -203,7 +229,7 @@ describe('a saved card is linked to its fitting job', () => {
   });
   const card = () => sharp({ create: { width: 20, height: 30, channels: 3, background: '#FDE7F3' } }).png().toBuffer();
   const fit = async (jobFittingId?: string) => {
-    const model = dataUrl(await portrait('#F1C9A5'));
+    const model = dataUrl(await portrait());
     const answer = await server.gql(
       operations.VirtualFittingV5.document,
       { items: [{ role: 'POSE', url: model }, { role: 'TOP', url: model }], deviceId, ...(jobFittingId ? { jobFittingId } : {}) },
@@ -228,7 +254,7 @@ describe('a saved card is linked to its fitting job', () => {
     let imageUrl: string | undefined;
     for (const step of steps) {
       if (step === 'fit') jobCode = await fit(analysis?.jobFittingId);
-      if (step === 'analyse') analysis = (await analyze({ image: dataUrl(await portrait('#E0AC83')), jobFittingId: jobCode })).json;
+      if (step === 'analyse') analysis = (await analyze({ image: dataUrl(await portrait()), jobFittingId: jobCode })).json;
       if (step === 'save') {
         const saved = await saveCard({ image: dataUrl(await card()), analysisId: analysis!.analysisId, jobFittingId: analysis!.jobFittingId });
         imageUrl = saved.json.imageUrl;
@@ -240,7 +266,7 @@ describe('a saved card is linked to its fitting job', () => {
   });
 
   it('links a card saved without a jobFittingId by its analysis, and only to jobs of the same account', async () => {
-    const analysis = (await analyze({ image: dataUrl(await portrait('#C98E66')) })).json;
+    const analysis = (await analyze({ image: dataUrl(await portrait()) })).json;
     const jobCode = await fit(analysis.jobFittingId);
     const unrelated = await fit();
     const saved = (await saveCard({ image: dataUrl(await card()), analysisId: analysis.analysisId, jobFittingId: null })).json;
@@ -250,7 +276,7 @@ describe('a saved card is linked to its fitting job', () => {
     // Another account naming this job code in its own card leaves the job alone.
     const other = await server.app.accounts.create({ email: 'card-other@shop.test', password: 'other-password-2' });
     const otherToken = server.app.accounts.issueToken(other.id);
-    const foreign = (await analyze({ image: dataUrl(await portrait('#C98E66')), jobFittingId: jobCode }, otherToken)).json;
+    const foreign = (await analyze({ image: dataUrl(await portrait()), jobFittingId: jobCode }, otherToken)).json;
     const foreignCard = await saveCard({ image: dataUrl(await card()), analysisId: foreign.analysisId, jobFittingId: jobCode }, otherToken);
     expect(foreignCard.res.status).toBe(200);
     expect(await cardOf(jobCode)).toBe(saved.imageUrl);
@@ -258,7 +284,7 @@ describe('a saved card is linked to its fitting job', () => {
 });
 
 describe('bad input gets a clear error and stores nothing', () => {
-  const png = () => portrait('#F1C9A5');
+  const png = () => portrait();
   const oversize = () => `data:image/png;base64,${'A'.repeat(Math.ceil(((MAX_PICTURE_BYTES + 16) * 4) / 3 / 4) * 4)}`;
 
   it.each<[string, () => Promise<unknown> | unknown, number, RegExp]>([
@@ -271,11 +297,12 @@ describe('bad input gets a clear error and stores nothing', () => {
     ['an SVG data URL', () => ({ image: 'data:image/svg+xml;base64,PHN2Zy8+' }), 400, /^image must be a PNG, JPEG or WebP picture/],
     ['a data URL that is not base64', () => ({ image: 'data:image/png,abc' }), 400, /^image data URL must be base64-encoded/],
     ['broken base64', () => ({ image: 'data:image/png;base64,@@@@' }), 400, /^image data is not valid base64/],
-    ['a PNG data URL holding a JPEG', async () => ({ image: dataUrl(await portrait('#F1C9A5', 'jpeg')) }), 400, /^image data is not a PNG picture/],
+    ['a PNG data URL holding a JPEG', async () => ({ image: dataUrl(await portrait('jpeg')) }), 400, /^image data is not a PNG picture/],
     ['a truncated PNG', async () => ({ image: dataUrl((await png()).subarray(0, 60)) }), 400, /^image could not be decoded/],
     ['a picture over the size limit', () => ({ image: oversize() }), 413, /^image is larger than 10 MB/],
     ['a picture of more pixels than a kiosk camera takes', async () => ({ image: dataUrl(await pngClaiming(4000, 4000)) }), 413, /^image: the picture has more than 3840 × 2160 pixels$/],
-    ['a picture without skin', async () => ({ image: dataUrl(await portrait('#2040C0')) }), 422, /^No skin tone found/],
+    ['a picture of skin colour without a face', async () => ({ image: dataUrl(await skinPatch('#F1C9A5')) }), 422, /^No face found in the picture/],
+    ['a plain blue picture', async () => ({ image: dataUrl(await skinPatch('#2040C0')) }), 422, /^No face found in the picture/],
     ['a bad jobFittingId', async () => ({ image: dataUrl(await png()), jobFittingId: { id: 1 } }), 400, /^jobFittingId must be a text/],
     ['measurements that are not an object', async () => ({ image: dataUrl(await png()), measurements: 'tall' }), 400, /^measurements must be an object/],
     ['a body that is not JSON', () => '{"image":', 400, /^request body must be a JSON object/],
@@ -290,7 +317,7 @@ describe('bad input gets a clear error and stores nothing', () => {
   it.each<[string, (analysisId: string) => Promise<unknown> | unknown, number, RegExp]>([
     ['no analysis id', async () => ({ image: dataUrl(await png()) }), 400, /^analysisId is required/],
     ['an unknown analysis', async () => ({ image: dataUrl(await png()), analysisId: 'pc_AAAAAAAAAAAAAAAAAAAAAA' }), 404, /^Analysis not found$/],
-    ['a JPEG card', async (id) => ({ image: dataUrl(await portrait('#F1C9A5', 'jpeg'), 'image/jpeg'), analysisId: id }), 400, /^image must be a PNG picture/],
+    ['a JPEG card', async (id) => ({ image: dataUrl(await portrait('jpeg'), 'image/jpeg'), analysisId: id }), 400, /^image must be a PNG picture/],
     ['an address instead of a data URL', (id) => ({ image: `${server.url}/files/catalogue/pose-01.svg`, analysisId: id }), 400, /^image must be a PNG data URL/],
     ['a malformed data URL', (id) => ({ image: 'data:image/png;base64,!!', analysisId: id }), 400, /^image data is not valid base64/],
     ['an oversize card', (id) => ({ image: oversize(), analysisId: id }), 413, /^image is larger than 10 MB/],

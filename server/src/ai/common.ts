@@ -135,7 +135,7 @@ export class Gate {
 }
 
 /**
- * Heavy picture work (the face filter, style pictures, colour analysis): at
+ * Heavy picture work (the face filter, style pictures, measurement, colour analysis): at
  * most two at once, callers served in turn.
  */
 export const pictureWork = new Gate(2);

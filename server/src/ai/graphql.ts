@@ -14,6 +14,7 @@ import { isTooManyPixels, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
 import { aiDelay, fail, loadPicture, PictureInputError, pictureWork, requireAccount, type AiContext } from './common.ts';
 import { smoothPicture } from './faceFilter.ts';
 import { MAX_HEIGHT_CM, measureBody, MIN_HEIGHT_CM } from './measure.ts';
+import { ModelUnavailableError } from './vision.ts';
 import { aspectOf, chooseLook, styleVariant } from './style.ts';
 import { pictureToVideo, VideoUnavailableError } from './video.ts';
 
@@ -161,7 +162,7 @@ async function decoding<T>(what: string, work: () => Promise<T>): Promise<T> {
   try {
     return await work();
   } catch (error) {
-    if (error instanceof PictureInputError || error instanceof VideoUnavailableError) throw error;
+    if (error instanceof PictureInputError || error instanceof VideoUnavailableError || error instanceof ModelUnavailableError) throw error;
     if (isTooManyPixels(error)) throw new PictureInputError('PICTURE_TOO_LARGE', `${what}: ${PICTURE_TOO_LARGE}`);
     if (!(error instanceof Error) || error instanceof TypeError || error instanceof ReferenceError || error.message.startsWith('ffmpeg')) {
       throw error;
@@ -195,7 +196,7 @@ export const resolvers = {
       args: { imageUrl: string; height: number; deviceId: string; highQuality?: boolean | null },
       ctx: AiContext,
     ) => {
-      requireAccount(ctx);
+      const account = requireAccount(ctx);
       const started = Date.now();
       const refuse = (code: string, message: string) => ({ success: false, measure: null, processingTime: null, error: { code, message } });
       if (!args.deviceId || args.deviceId.length > 128) return refuse('DEVICE_ID_REQUIRED', 'a device id of 1-128 characters is required');
@@ -204,7 +205,7 @@ export const resolvers = {
       }
       try {
         const picture = loadPicture(ctx.app.files, args.imageUrl, 'imageUrl');
-        const measure = await decoding('imageUrl', () => measureBody(picture, args.height));
+        const measure = await decoding('imageUrl', () => pictureWork.run(() => measureBody(picture, args.height), `account ${account.id}`));
         await aiDelay(ctx.app);
         return { success: true, measure, processingTime: Date.now() - started, error: null };
       } catch (error) {

@@ -1,12 +1,18 @@
 // Rule-based personal colour analysis: a deterministic stand-in for a
 // trained model. The same picture always gives the same answer.
 //
-// 1. Skin sampling. The picture is flattened onto white and scaled to fit
-//    160 × 160. A pixel counts as skin when its YCbCr chroma lies in the
-//    usual skin cluster (Cb 77–127, Cr 133–173; independent of lightness, so
-//    light and dark skin are found alike) and its luma is between 40 and 245
-//    (no deep shadows, no blown highlights). At least 2 % of the pixels, and
-//    no fewer than 64, must be skin; otherwise there is no analysis.
+// 1. Skin sampling. A face detector (BlazeFace, see ../ai/vision.ts) finds
+//    the face; a picture without one has no analysis. The face box is cut
+//    from the upright picture, flattened onto white and scaled to fit
+//    FACE_SIZE × FACE_SIZE, and only its two cheeks are sampled: from 15 % to
+//    38 % and from 62 % to 85 % of the box's width, 45 % to 72 % of its
+//    height (below the eyes, beside the nose, above the mouth). A cheek pixel
+//    counts as skin when its YCbCr chroma lies in the usual skin cluster
+//    (Cb 77–127, Cr 133–173; independent of lightness, so light and dark skin
+//    are found alike) and its luma is between 40 and 245 (no deep shadows, no
+//    blown highlights), which leaves out hair, glasses and background caught
+//    in the box. At least a quarter of the cheek pixels, and no fewer than
+//    16, must be skin; otherwise there is no analysis.
 // 2. Skin colour. Skin pixels are converted to CIELAB (sRGB, D65). The
 //    darkest and lightest 10 % by L* are dropped (shadow and shine) and the
 //    rest averaged: L* (value), a* (red–green), b* (yellow–blue).
@@ -22,6 +28,7 @@
 // 6. Palettes and suggestions are fixed per season. Texts are Korean, made
 //    of the colour and material terms the kiosk translates.
 import { openPicture } from '../pictureLimit.ts';
+import { detect } from '../ai/vision.ts';
 
 export type Season = 'spring' | 'summer' | 'autumn' | 'winter';
 
@@ -47,15 +54,28 @@ export interface PersonalColorResult {
 }
 
 export class NoSkinError extends Error {
+  constructor(message = 'No skin tone found in the picture; use a photo that shows the face') {
+    super(message);
+  }
+}
+
+/** The picture shows no face: reported to the shopper like a picture without skin. */
+export class NoFaceError extends NoSkinError {
   constructor() {
-    super('No skin tone found in the picture; use a photo that shows the face');
+    super('No face found in the picture; use a photo that shows the face');
   }
 }
 
 export const RULE = {
-  sampleSize: 160,
-  minSkinShare: 0.02,
-  minSkinPixels: 64,
+  faceSize: 96,
+  cheeks: [
+    { left: 0.15, right: 0.38 },
+    { left: 0.62, right: 0.85 },
+  ],
+  cheekTop: 0.45,
+  cheekBottom: 0.72,
+  minSkinShare: 0.25,
+  minSkinPixels: 16,
   trim: 0.1,
   warmHueDeg: 55,
   lightL: 70,
@@ -208,23 +228,41 @@ export function classify(L: number, a: number, b: number): { season: Season; ton
 
 const round1 = (v: number) => Math.round(v * 10) / 10;
 
-/** Measures the skin colour of a picture (rules 1 and 2). */
+/** Measures the skin colour of the face in a picture (rules 1 and 2). */
 export async function measureSkin(picture: Buffer): Promise<{ L: number; a: number; b: number }> {
+  const { face } = await detect(picture, { face: true, body: false });
+  if (!face) throw new NoFaceError();
   const { data, info } = await openPicture(picture)
     .rotate()
+    .extract({
+      left: Math.floor(face.x),
+      top: Math.floor(face.y),
+      width: Math.max(1, Math.floor(face.width)),
+      height: Math.max(1, Math.floor(face.height)),
+    })
     .flatten({ background: '#ffffff' })
-    .resize({ width: RULE.sampleSize, height: RULE.sampleSize, fit: 'inside' })
+    .resize({ width: RULE.faceSize, height: RULE.faceSize, fit: 'inside' })
     .removeAlpha()
     .toColourspace('srgb')
     .raw()
     .toBuffer({ resolveWithObject: true });
   const labs: [number, number, number][] = [];
-  const total = info.width * info.height;
-  for (let i = 0; i + 2 < data.length; i += info.channels) {
-    const r = data[i]!, g = data[i + 1]!, b = data[i + 2]!;
-    if (isSkin(r, g, b)) labs.push(rgbToLab(r, g, b));
+  let sampled = 0;
+  const top = Math.floor(info.height * RULE.cheekTop);
+  const bottom = Math.ceil(info.height * RULE.cheekBottom);
+  for (const cheek of RULE.cheeks) {
+    const left = Math.floor(info.width * cheek.left);
+    const right = Math.ceil(info.width * cheek.right);
+    for (let y = top; y < bottom; y++) {
+      for (let x = left; x < right; x++) {
+        const i = (y * info.width + x) * info.channels;
+        const r = data[i]!, g = data[i + 1]!, b = data[i + 2]!;
+        sampled++;
+        if (isSkin(r, g, b)) labs.push(rgbToLab(r, g, b));
+      }
+    }
   }
-  if (labs.length < RULE.minSkinPixels || labs.length < total * RULE.minSkinShare) throw new NoSkinError();
+  if (labs.length < RULE.minSkinPixels || labs.length < sampled * RULE.minSkinShare) throw new NoSkinError();
   labs.sort((x, y) => x[0] - y[0]);
   const cut = Math.floor(labs.length * RULE.trim);
   const kept = labs.slice(cut, labs.length - cut);
