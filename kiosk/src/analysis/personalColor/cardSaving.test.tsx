@@ -54,12 +54,25 @@ describe('saving a card', () => {
     await vi.advanceTimersByTimeAsync(1);
     await expect(drawn).resolves.toBe(PNG);
     expect(drawing.toPng).toHaveBeenCalledWith(node, { pixelRatio: 2, backgroundColor: '#ffffff', skipFonts: true, imagePlaceholder: ONE_PIXEL });
+    expect(drawing.toPng).toHaveBeenCalledTimes(2);
 
     drawing.toPng.mockResolvedValue('data:,');
     const empty = drawCard(node);
     const failed = expect(empty).rejects.toThrow(NO_CARD_DATA);
     await vi.advanceTimersByTimeAsync(500);
     await failed;
+  });
+
+  it.each([
+    ['the pictures come in on the second drawing', ['no-pictures', 'whole', 'whole'], 'whole', 3],
+    ['they come in late', ['none', 'logo', 'logo and photo', 'logo and photo'], 'logo and photo', 4],
+    ['the drawings never agree', ['1', '2', '3', '4', '5'], '4', 4],
+  ])('draws the card again until two drawings agree: %s', async (_, drawings, kept, calls) => {
+    for (const text of drawings) drawing.toPng.mockResolvedValueOnce(`data:image/png;base64,${text}`);
+    const drawn = drawCard(document.createElement('div'));
+    await vi.advanceTimersByTimeAsync(500);
+    await expect(drawn).resolves.toBe(`data:image/png;base64,${kept}`);
+    expect(drawing.toPng).toHaveBeenCalledTimes(calls);
   });
 
   it('shares one save per analysis, records the address, and does not save a saved card again', async () => {

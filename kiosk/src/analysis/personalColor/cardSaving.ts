@@ -18,15 +18,24 @@ export const NO_CARD_DATA = 'toPng returned invalid canvas data';
 
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
+/**
+ * Most drawings made of one card. The kiosk's web engine draws the card's
+ * pictures only once it has decoded them for an earlier drawing, so the first
+ * drawing can come out without them; the card is drawn again until two
+ * drawings in a row agree.
+ */
+export const MAX_DRAWINGS = 4;
+
 /** The card element as a PNG data URL; fails with `NO_CARD_DATA` when the drawing holds no picture. */
 export async function drawCard(card: HTMLElement): Promise<string> {
   await wait(DRAW_DELAY_MS);
-  const png = await toPng(card, {
-    pixelRatio: CARD_PIXEL_RATIO,
-    backgroundColor: '#ffffff',
-    skipFonts: true,
-    imagePlaceholder: ONE_PIXEL,
-  });
+  const options = { pixelRatio: CARD_PIXEL_RATIO, backgroundColor: '#ffffff', skipFonts: true, imagePlaceholder: ONE_PIXEL };
+  let png = await toPng(card, options);
+  for (let drawn = 1; drawn < MAX_DRAWINGS; drawn++) {
+    const again = await toPng(card, options);
+    if (again === png) break;
+    png = again;
+  }
   if (!/^data:image\/png;base64,./.test(png)) throw new Error(NO_CARD_DATA);
   return png;
 }
