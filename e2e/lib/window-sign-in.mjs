@@ -1,0 +1,37 @@
+// Signs the real kiosk window in to the reference back end's demo account
+// through its login screen, as an operator does (a token put in storage
+// without signing in would be signed out by the heartbeat).
+import { demoEmail, demoPassword } from './backend.mjs';
+import { waitFor } from './webdriver.mjs';
+
+/** Goes to "/login", signs in, picks the first preset and waits for standby. */
+export async function signInWindow(d) {
+  await d.execute(`window.__leaving = true; location.href = '/login';`);
+  await waitFor(
+    () => d.execute(`return !window.__leaving && !!document.querySelector('[data-testid=login-id]')`),
+    { what: 'the login screen', timeout: 30000 },
+  );
+  // Typed as the page's own input events, which is what the form listens to.
+  await d.execute(
+    `const type = (selector, value) => {
+       const input = document.querySelector(selector);
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+       input.dispatchEvent(new Event('input', { bubbles: true }));
+     };
+     type('[data-testid=login-id]', arguments[0]);
+     type('[data-testid=login-password]', arguments[1]);`,
+    demoEmail,
+    demoPassword,
+  );
+  await d.execute(`document.querySelector('[data-testid=login-submit]').click();`);
+  // A preset chosen while the sign-in is still settling is not taken, so it is
+  // chosen again for as long as the picker shows.
+  await waitFor(
+    () =>
+      d.execute(`
+        if (location.pathname === '/' && document.querySelector('[data-testid=standby]')) return true;
+        document.querySelector('[data-testid=preset-picker] [data-preset-id]')?.click();
+        return false;`),
+    { what: 'standby after choosing a preset', timeout: 60000, interval: 1000 },
+  );
+}
