@@ -13,7 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bench_dir="$root/build/bench"
 mkdir -p "$bench_dir"
-rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window,personal-color}.json "$bench_dir/summary.txt"
+rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window,personal-color,selection}.json "$bench_dir/summary.txt"
 
 failed=()
 step() {
@@ -70,6 +70,7 @@ step "hand landmarker in Chromium" node e2e/bench/hands.mjs
 step "capture in Chromium" node e2e/bench/capture.mjs
 step "capture in the real window" node e2e/bench/capture-window.mjs
 step "personal colour in Chromium" node e2e/bench/personal-color.mjs
+step "selection screen in Chromium" node e2e/bench/selection.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 step "server pose and face models" bash -c 'cd server && npx tsx bench/vision.ts | tee "$0"' "$bench_dir/server-vision.txt"
 echo "== measured in $((SECONDS - started)) s"

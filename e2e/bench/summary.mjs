@@ -13,6 +13,7 @@ const hands = readResult('hands');
 const capture = readResult('capture');
 const captureWindow = readResult('capture-window');
 const personalColor = readResult('personal-color');
+const selection = readResult('selection');
 const out = [];
 const say = (...lines) => out.push(...lines);
 
@@ -275,6 +276,24 @@ if (personalColor) {
   ];
   say(table(['measure', 'median', 'range', ''], rows, 'lrll').replace(/^/gm, '   '));
 } else say('   not measured (personal-color.mjs did not run)');
+say('');
+
+// ---- selection ---------------------------------------------------------------
+
+say('8. Selection: the top picker scrolled, reopened and filtered, Chromium, reference back end');
+if (selection) {
+  const sel = selection;
+  const span = (s, unit = 'ms', d = 0) => `${fmt(s.range[0], d)} to ${fmt(s.range[1], d)} ${unit}, ${s.n} samples`;
+  const rows = [
+    [`scrolled through ${sel.pages} pages: frames per second`, fmt(sel.fps.median, 1), span(sel.fps, 'fps', 1)],
+    ['  largest gap between frames', time(sel.worstFrameMs.median), span(sel.worstFrameMs)],
+    ['  longest main-thread task', time(sel.longestTaskMs.median), span(sel.longestTaskMs)],
+    ['reopened on a cached page: catalogue requests', fmt(sel.reopenRequests.median, 0), span(sel.reopenRequests, 'requests')],
+    ['  tap to first tile drawn', time(sel.reopenMs.median), span(sel.reopenMs)],
+    ['occasion tapped to its first page drawn', time(sel.filterMs.median), span(sel.filterMs)],
+  ];
+  say(table(['measure', 'median', 'range'], rows, 'lrl').replace(/^/gm, '   '));
+} else say('   not measured (selection.mjs did not run)');
 say('');
 
 const text = out.join('\n');
