@@ -69,7 +69,7 @@ step "interface bundle and first paint" node e2e/bench/interface.mjs
 step "hand landmarker in Chromium" node e2e/bench/hands.mjs
 step "capture in Chromium" node e2e/bench/capture.mjs
 step "capture in the real window" node e2e/bench/capture-window.mjs
-step "personal colour in Chromium" node e2e/bench/personal-color.mjs
+step "personal colour in Chromium and the real window" node e2e/bench/personal-color.mjs
 step "selection screen in Chromium" node e2e/bench/selection.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 step "server pose and face models" bash -c 'cd server && npx tsx bench/vision.ts | tee "$0"' "$bench_dir/server-vision.txt"

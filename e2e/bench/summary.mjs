@@ -265,7 +265,7 @@ say('6. Capture: hand detection, palm to countdown, still photo, entering the ca
 
 // ---- personal colour -------------------------------------------------------
 
-say('7. Personal colour: analysis request and card save, Chromium, reference back end with its AI pause at 0');
+say('7. Personal colour: analysis request and card save, Chromium and the real window, reference back end with its AI pause at 0');
 if (personalColor) {
   const pc = personalColor;
   const span = (s) => `${fmt(s.range[0], 0)} to ${fmt(s.range[1], 0)} ms, ${s.n} runs`;
@@ -274,6 +274,13 @@ if (personalColor) {
     ['Save result pressed to QR code shown (card drawn and saved)', time(pc.pressToQrMs.median), span(pc.pressToQrMs), goal(pc.pressToQrMs.median, 2000, '< 2 s')],
     [`card PNG ${pc.cardSize.join('x')} as stored`, `${fmt(pc.cardBytes.median / 1024, 0)} KiB`, '', ''],
   ];
+  if (pc.window?.error) rows.push(['real window: not measured', pc.window.error, '', '']);
+  else if (pc.window) {
+    rows.push(
+      ['real window: Save result pressed to QR code shown', time(pc.window.pressToQrMs.median), span(pc.window.pressToQrMs), ''],
+      ['real window: card PNG as stored', `${fmt(pc.window.cardBytes.median / 1024, 0)} KiB`, '', ''],
+    );
+  }
   say(table(['measure', 'median', 'range', ''], rows, 'lrll').replace(/^/gm, '   '));
 } else say('   not measured (personal-color.mjs did not run)');
 say('');

@@ -23,15 +23,17 @@ export async function signInWindow(d) {
     demoEmail,
     demoPassword,
   );
-  await d.execute(`document.querySelector('[data-testid=login-submit]').click();`);
-  // A preset chosen while the sign-in is still settling is not taken, so it is
-  // chosen again for as long as the picker shows.
+  // A sign-in whose first call fails (the network checked at start) leaves the
+  // form, and a preset chosen while the sign-in is still settling is not taken:
+  // each is pressed again for as long as it shows.
   await waitFor(
     () =>
       d.execute(`
         if (location.pathname === '/' && document.querySelector('[data-testid=standby]')) return true;
-        document.querySelector('[data-testid=preset-picker] [data-preset-id]')?.click();
+        const next = document.querySelector('[data-testid=preset-picker] [data-preset-id]') ||
+          document.querySelector('[data-testid=login-submit]:not([disabled])');
+        next?.click();
         return false;`),
-    { what: 'standby after choosing a preset', timeout: 60000, interval: 1000 },
+    { what: 'standby after signing in and choosing a preset', timeout: 60000, interval: 1500 },
   );
 }
