@@ -75,6 +75,9 @@ try {
     await context.close();
   }
   await browser.close();
+  // A fresh back end: the account takes only so many kiosks, and each Chromium run signed one in.
+  await backend.dispose();
+  await backend.start();
 
   const kiosk = new KioskWindow();
   let d;
