@@ -8,4 +8,10 @@ trap 'rm -rf "$home"' EXIT
 export XDG_DATA_HOME="$home" XDG_RUNTIME_DIR="$home" HOME="$home" VESTORA_EXPECT_KEYRING=1
 dbus-run-session -- bash -c '
   printf kiosk-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  # The daemon answers before it owns its bus name: wait for the name (10 s).
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+    sleep 0.1
+  done
   exec "$@"' bash "$@"
