@@ -57,3 +57,18 @@ export async function seedStorage(context, storage) {
     for (const [key, value] of Object.entries(seed)) localStorage.setItem(key, value);
   }, entries);
 }
+
+/**
+ * Signs the kiosk at `origin` in on its login screen to the demo account, as
+ * an operator does, and links it to the preset the selector `preset` picks
+ * (the first one by default); ends on standby.
+ */
+export async function signInOnLoginScreen(page, origin, { email, password, preset = '[data-preset-id]' }) {
+  await page.goto(`${origin}/login`);
+  await page.fill('[data-testid=login-id]', email);
+  await page.fill('[data-testid=login-password]', password);
+  await page.click('[data-testid=login-hide-keyboard]');
+  await page.click('[data-testid=login-submit]');
+  await page.click(`[data-testid=preset-picker] ${preset}`);
+  await page.waitForURL((u) => u.pathname === '/');
+}

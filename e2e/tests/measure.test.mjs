@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { createBackend, demoEmail, demoPassword } from '../lib/backend.mjs';
-import { launchChromium, seedStorage, watchPage } from '../lib/chromium.mjs';
+import { launchChromium, seedStorage, signInOnLoginScreen, watchPage } from '../lib/chromium.mjs';
 import { buildDir, root, start, stop } from '../lib/processes.mjs';
 
 const archiveServe = path.join(buildDir, 'vestora-archive-serve');
@@ -62,14 +62,8 @@ function storePhoto(page, image) {
 }
 
 /** Signs the kiosk in to the demo account on its first preset, as an operator does; ends on standby. */
-async function signIn(page) {
-  await page.goto(`${origin}/login`);
-  await page.fill('[data-testid=login-id]', demoEmail);
-  await page.fill('[data-testid=login-password]', demoPassword);
-  await page.click('[data-testid=login-hide-keyboard]');
-  await page.click('[data-testid=login-submit]');
-  await page.click('[data-testid=preset-picker] [data-preset-id]');
-  await page.waitForURL((u) => u.pathname === '/');
+function signIn(page) {
+  return signInOnLoginScreen(page, origin, { email: demoEmail, password: demoPassword });
 }
 
 /** Pink pixels of the skeleton on the overlay canvas, and the box they span (canvas pixels). */

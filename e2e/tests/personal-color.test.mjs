@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { createBackend, demoEmail, demoPassword } from '../lib/backend.mjs';
-import { launchChromium, watchPage } from '../lib/chromium.mjs';
+import { launchChromium, signInOnLoginScreen, watchPage } from '../lib/chromium.mjs';
 import { buildDir, root, start, stop } from '../lib/processes.mjs';
 
 const archiveServe = path.join(buildDir, 'vestora-archive-serve');
@@ -38,14 +38,8 @@ async function shot(page, name) {
 }
 
 /** Signs the kiosk in to the demo account on its first preset, as an operator does; ends on standby. */
-async function signIn(page) {
-  await page.goto(`${origin}/login`);
-  await page.fill('[data-testid=login-id]', demoEmail);
-  await page.fill('[data-testid=login-password]', demoPassword);
-  await page.click('[data-testid=login-hide-keyboard]');
-  await page.click('[data-testid=login-submit]');
-  await page.click('[data-testid=preset-picker] [data-preset-id]');
-  await page.waitForURL((u) => u.pathname === '/');
+function signIn(page) {
+  return signInOnLoginScreen(page, origin, { email: demoEmail, password: demoPassword });
 }
 
 /** Width and height of a PNG from its header. */
