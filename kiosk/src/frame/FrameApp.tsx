@@ -30,6 +30,7 @@ const PersonalColorScreen = lazy(() =>
 );
 const MeasurePageView = lazy(() => import('../analysis/measure/MeasurePageView').then((m) => ({ default: m.MeasurePageView })));
 const SelectionScreen = lazy(() => import('../fitting/selection/SelectionScreen').then((m) => ({ default: m.SelectionScreen })));
+const FittingScreen = lazy(() => import('../fitting/screen/FittingScreen').then((m) => ({ default: m.FittingScreen })));
 
 function DocumentTitleAndLanguage() {
   const [path] = useLocation();
@@ -54,6 +55,7 @@ function Screens() {
         <Route path={ROUTES.selection.path} component={SelectionScreen} />
         <Route path={ROUTES.measure.path} component={MeasurePageView} />
         <Route path={ROUTES.personalColor.path} component={PersonalColorScreen} />
+        <Route path={ROUTES.fitting.path} component={FittingScreen} />
         {[ROUTES.fitting, ROUTES.result].map((r) => (
           <Route key={r.path} path={r.path}>
             <PendingScreen exitTo="/" />

@@ -1,5 +1,4 @@
-import { useEffect, useState } from 'react';
-import { playableUrl } from '../../frame/media/playableUrl';
+import { usePlayableUrl } from '../../frame/media/usePlayableUrl';
 import { useTranslate } from '../../frame/stores/languageStore';
 import styles from './MeasurePageView.module.css';
 
@@ -7,23 +6,6 @@ const AD_VIDEO = '/video/ads-video-2.webm';
 
 /** Progress share (per cent) at which each stage of the waiting picture begins. */
 export const PROGRESS_STAGES = { firstLoader: 15, secondLoader: 40, video: 60 } as const;
-
-/** A playable source for the advertising loop once `wanted`; fetched once. */
-function useVideoSource(wanted: boolean): string | undefined {
-  const [src, setSrc] = useState<string>();
-  useEffect(() => {
-    if (!wanted || src) return;
-    let live = true;
-    playableUrl(AD_VIDEO).then(
-      (url) => live && setSrc(url),
-      (error) => console.warn('[Measure] Advertising video unavailable:', error),
-    );
-    return () => {
-      live = false;
-    };
-  }, [wanted, src]);
-  return src;
-}
 
 function Waiting({ progress }: { progress: number }) {
   if (progress < PROGRESS_STAGES.firstLoader) {
@@ -52,7 +34,7 @@ function Waiting({ progress }: { progress: number }) {
 export function MeasureProcessing({ photo, progress }: { photo: string; progress: number }) {
   const t = useTranslate();
   const late = progress >= PROGRESS_STAGES.video;
-  const videoSrc = useVideoSource(late);
+  const videoSrc = usePlayableUrl(AD_VIDEO, late);
   const percent = Math.floor(progress);
 
   return (
