@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import sharp from 'sharp';
 import { operations } from '../../kiosk/src/backend/documents.ts';
-import { MAX_EVENTS_PER_JOB } from '../src/fitting/jobs.ts';
+import { MAX_EVENTS_PER_JOB, RESUME_WITHIN_MS } from '../src/fitting/jobs.ts';
 import { dataUrl, picture, pngClaiming, DEMO_EMAIL, DEMO_PASSWORD, identity, missingReads, startTestServer, tempDataDir, type TestServer } from './helpers.ts';
 
 
@@ -145,6 +145,8 @@ describe('refusals at submission', () => {
     ['no device id', () => ({ ...submitVariables(standardItems()), deviceId: '' }), 'DEVICE_ID_REQUIRED', /device id/],
     ['a device of nobody', () => ({ ...submitVariables(standardItems()), deviceId: 'not-a-device' }), 'DEVICE_NOT_FOUND', /not linked/],
     ['no garment', () => submitVariables([{ role: 'POSE', url: modelUrl }]), 'INVALID_INPUT', /garments/],
+    ['no model picture', () => submitVariables([{ role: 'TOP', url: topAddress }, { role: 'BOTTOM', url: bottomAddress }]), 'INVALID_INPUT', /POSE/],
+    ['a garment whose addresses are all null', () => submitVariables([{ role: 'POSE', url: modelUrl }, { role: 'TOP', url: null, closetPhotoId: null, closetPhotoUrl: null }]), 'MISSING_PICTURE', /no picture was given/],
     ['the model picture not first', () => submitVariables([{ role: 'TOP', url: topAddress }, { role: 'POSE', url: modelUrl }]), 'INVALID_INPUT', /POSE/],
     ['an unknown role', () => submitVariables([{ role: 'POSE', url: modelUrl }, { role: 'HAT', url: topAddress }]), 'INVALID_INPUT', /role/],
     ['a garment from another server', () => submitVariables([{ role: 'POSE', url: modelUrl }, { role: 'TOP', url: 'https://example.invalid/top.png' }]), 'INVALID_PICTURE', /stored on this server/],
@@ -183,6 +185,15 @@ describe('refusals at submission', () => {
     const status = await follow(data.virtualFittingV5.resultId);
     expect(status).toMatchObject({ success: false, status: 'FAILED', resultImageUrl: null });
     expect(status.error).toBe('PICTURE_TOO_LARGE: the picture has more than 3840 × 2160 pixels');
+  });
+
+  it('takes null for every optional value and completes the job', async () => {
+    const nulls = Object.fromEntries(
+      ['topStyle', 'measurements', 'analysisTime', 'highQuality', 'topMeasurements', 'bottomMeasurements', 'garmentSize', 'fit', 'sizeGuide', 'jobFittingId', 'trace'].map((k) => [k, null]),
+    );
+    const items = [{ role: 'POSE', url: modelUrl, closetPhotoId: null, closetPhotoUrl: null }, { role: 'TOP', url: null, closetPhotoId: 'TEST-TOP-1', closetPhotoUrl: topAddress }];
+    const data = await run('VirtualFittingV5', { ...submitVariables(items), ...nulls });
+    expect(await follow(data.virtualFittingV5.resultId)).toMatchObject({ success: true, status: 'COMPLETED', resultImageUrl: expect.stringMatching(/\/files\/fitting\//) });
   });
 
   it('answers an unknown job code with FAILED so that polling stops', async () => {
@@ -283,7 +294,15 @@ describe('recent durations', () => {
 });
 
 describe('restart', () => {
-  it('marks jobs that were running or waiting as FAILED, each with what happened, instead of leaving them running', async () => {
+  const statusOf = async (s: TestServer, t: string, jobCode: string) =>
+    (await s.gql(operations.GetJobFittingStatus.document, { jobCode }, t)).data.getJobFittingStatus;
+  const bytesOf = async (url: string) => {
+    const res = await fetch(url);
+    expect(res.status, url).toBe(200);
+    return Buffer.from(await res.arrayBuffer());
+  };
+
+  it('fails a job that was running, runs a recent waiting one to the end, and fails one waiting longer than a kiosk follows it', async () => {
     const dataDir = tempDataDir();
     const first = await startTestServer({ dataDir, aiDelayMs: 1500 });
     const own = await signIn(first, 'restart-kiosk');
@@ -298,20 +317,62 @@ describe('restart', () => {
       ).data.virtualFittingV5.resultId as string;
     const runningCode = await submit();
     const waitingCode = await submit();
-    const statusOf = async (s: TestServer, jobCode: string) =>
-      (await s.gql(operations.GetJobFittingStatus.document, { jobCode }, own.token)).data.getJobFittingStatus;
-    expect(await statusOf(first, runningCode)).toMatchObject({ success: true, status: 'PROCESSING' });
-    expect(await statusOf(first, waitingCode)).toMatchObject({ success: true, status: 'QUEUED' });
+    const staleCode = await submit();
+    expect(await statusOf(first, own.token, runningCode)).toMatchObject({ success: true, status: 'PROCESSING' });
+    expect(await statusOf(first, own.token, waitingCode)).toMatchObject({ success: true, status: 'QUEUED' });
+    first.app.db.prepare('UPDATE fitting_jobs SET created_at = ? WHERE job_code = ?').run(Date.now() - RESUME_WITHIN_MS - 1000, staleCode);
     await first.close();
 
     const second = await startTestServer({ dataDir });
     try {
-      for (const [jobCode, error] of [
-        [runningCode, 'INTERRUPTED: the server restarted while the job was running'],
-        [waitingCode, 'INTERRUPTED: the server restarted before the job started'],
-      ]) {
-        expect(await statusOf(second, jobCode!)).toMatchObject({ success: false, status: 'FAILED', resultImageUrl: null, error });
-      }
+      await second.app.fitting.idle();
+      expect(await statusOf(second, own.token, runningCode)).toMatchObject({
+        success: false, status: 'FAILED', resultImageUrl: null, error: 'INTERRUPTED: the server restarted while the job was running',
+      });
+      expect(await statusOf(second, own.token, staleCode)).toMatchObject({
+        success: false, status: 'FAILED', resultImageUrl: null, error: 'INTERRUPTED: the server restarted before the job started',
+      });
+      const resumed = await statusOf(second, own.token, waitingCode);
+      expect(resumed).toMatchObject({ success: true, status: 'COMPLETED', error: null });
+      expect((await sharp(await bytesOf(resumed.resultImageUrl)).metadata()).format).toBe('jpeg');
+    } finally {
+      await second.close();
+    }
+  });
+
+  it('keeps a finished job with its picture, video and look, and gives the same video when asked again', async () => {
+    const dataDir = tempDataDir();
+    const first = await startTestServer({ dataDir });
+    const own = await signIn(first, 'keeping-kiosk');
+    const model = dataUrl(await picture(40, 60, '#d0c0b0'));
+    const jobCode = (
+      await first.gql(operations.VirtualFittingV5.document, { items: [{ role: 'POSE', url: model }, { role: 'TOP', url: model }], deviceId: own.deviceId }, own.token)
+    ).data.virtualFittingV5.resultId as string;
+    await first.app.fitting.idle();
+    const resultUrl = (await statusOf(first, own.token, jobCode)).resultImageUrl as string;
+    const video = (await first.gql(operations.GenerateVideo.document, { imageUrl: resultUrl, sourceResultId: jobCode }, own.token)).data.generateVideo;
+    expect(video).toMatchObject({ success: true });
+    const look = (
+      await first.gql(operations.StyleSuggestion.document, { garmentImage: model, modelImage: resultUrl, sessionId: `${jobCode}-look1` }, own.token)
+    ).data.styleSuggestion;
+    expect(look).toMatchObject({ success: true });
+    const before = {
+      result: await bytesOf(resultUrl),
+      video: await bytesOf(video.videoUrl),
+      look: await bytesOf(look.resultImageUrl),
+    };
+    await first.close();
+
+    const second = await startTestServer({ dataDir });
+    try {
+      const job = (await second.gql(operations.GetFittingResult.document, { search: jobCode }, own.token)).data.getAllJobFittings.items[0];
+      expect(job.jobCode).toBe(jobCode);
+      expect((await bytesOf(job.resultImageUrl)).equals(before.result)).toBe(true);
+      expect((await bytesOf(job.videoUrl)).equals(before.video)).toBe(true);
+      expect((await bytesOf(job.styleSuggestionUrl)).equals(before.look)).toBe(true);
+      const again = (await second.gql(operations.GenerateVideo.document, { imageUrl: job.resultImageUrl, sourceResultId: jobCode }, own.token)).data
+        .generateVideo;
+      expect(again).toMatchObject({ success: true, videoUrl: job.videoUrl });
     } finally {
       await second.close();
     }

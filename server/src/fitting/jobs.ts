@@ -10,13 +10,16 @@
 // Status: QUEUED → PROCESSING → COMPLETED (with a result picture) or FAILED
 // (with an error text "CODE: explanation"). A failed job never carries a
 // result. Phase, within PROCESSING: LOADING_PICTURES, COMPOSITING, SAVING.
-// The queue lives in memory: on start, jobs left QUEUED or PROCESSING by the
-// previous run are marked FAILED ("INTERRUPTED"), so none stays running forever.
+// Jobs and their pictures are kept in the database and the file store; the
+// queue lives in memory. On start, a job left PROCESSING by the previous run is
+// marked FAILED ("INTERRUPTED"), and one left QUEUED is queued again when it
+// is recent (RESUME_WITHIN_MS), else failed too: none stays running forever.
 import crypto from 'node:crypto';
 import type { Account } from '../accounts.ts';
 import type { App } from '../app.ts';
 import { aiDelay, pictureSource, PictureInputError, readPicture, type PictureSource } from '../ai/common.ts';
 import { tryOn, type GarmentRole } from '../ai/tryOn.ts';
+import { ModelUnavailableError } from '../ai/vision.ts';
 import { FairQueue } from '../fairQueue.ts';
 import { isTooManyPixels, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
 import type { Catalogue } from '../catalogue/store.ts';
@@ -33,6 +36,11 @@ export const MAX_QUEUED = 20;
 export const MAX_QUEUED_PER_ACCOUNT = 8;
 /** Waiting jobs one kiosk may have (it follows one fitting at a time). */
 export const MAX_QUEUED_PER_DEVICE = 3;
+/**
+ * A job still waiting when the server stopped is run after the restart if it
+ * was accepted at most this long before: the kiosk follows a job for about 90 s.
+ */
+export const RESUME_WITHIN_MS = 90_000;
 /** Timeline events kept per job; later ones are refused. */
 export const MAX_EVENTS_PER_JOB = 200;
 /** Events accepted in one request. */
@@ -184,16 +192,29 @@ export class FittingJobs {
     return this.app.db;
   }
 
-  /** Jobs left unfinished by the previous run can no longer finish. */
+  /**
+   * Jobs left unfinished by the previous run. One that was running may be what
+   * stopped the server, so it is failed rather than run again; one still waiting
+   * runs now if its kiosk may still be following it, else it is failed.
+   */
   private recover(): void {
     const now = Date.now();
     const fail = this.db.prepare(
-      `UPDATE fitting_jobs SET status = 'FAILED', phase = NULL, finished_at = ?, error = ? WHERE status = ?`,
+      `UPDATE fitting_jobs SET status = 'FAILED', phase = NULL, finished_at = ?, error = ? WHERE status = ? AND created_at < ?`,
     );
-    const changed =
-      fail.run(now, 'INTERRUPTED: the server restarted while the job was running', 'PROCESSING').changes +
-      fail.run(now, 'INTERRUPTED: the server restarted before the job started', 'QUEUED').changes;
-    if (changed) this.app.config.log(`[fitting] marked ${changed} interrupted job(s) as failed`);
+    const failed =
+      fail.run(now, 'INTERRUPTED: the server restarted while the job was running', 'PROCESSING', Number.MAX_SAFE_INTEGER).changes +
+      fail.run(now, 'INTERRUPTED: the server restarted before the job started', 'QUEUED', now - RESUME_WITHIN_MS).changes;
+    if (failed) this.app.config.log(`[fitting] marked ${failed} interrupted job(s) as failed`);
+    const waiting = this.db
+      .prepare(`SELECT id, account_id, device_id FROM fitting_jobs WHERE status = 'QUEUED' ORDER BY id`)
+      .all() as Pick<JobRow, 'id' | 'account_id' | 'device_id'>[];
+    for (const job of waiting) this.queue.push([String(job.account_id), job.device_id], job.id);
+    if (waiting.length) {
+      this.app.config.log(`[fitting] resuming ${waiting.length} waiting job(s)`);
+      // Once the app is whole: the jobs read the catalogue.
+      setImmediate(() => this.pump());
+    }
   }
 
   /** Validates, stores the pictures and accepts the job; the work goes on in the background. */
@@ -368,6 +389,11 @@ export class FittingJobs {
     })();
   }
 
+  /** The result picture of a completed job; undefined for a job without one. */
+  resultPicture(job: JobRow): Buffer | undefined {
+    return job.status === 'COMPLETED' && job.result_key ? this.app.files.read(job.result_key) : undefined;
+  }
+
   /** Records an extra made from the job's result (style suggestion or video). */
   attach(jobId: number, what: 'style_suggestion_key' | 'video_key', key: string, replace = true): void {
     this.db
@@ -427,13 +453,21 @@ export class FittingJobs {
       try {
         result = await tryOn({
           model: pictures[0]!,
-          garments: items.slice(1).map((item, i) => ({ role: item.role as GarmentRole, picture: pictures[i + 1]! })),
+          garments: items.slice(1).map((item, i) => ({
+            role: item.role as GarmentRole,
+            picture: pictures[i + 1]!,
+            kind: item.closet_photo_id ? (this.garmentDetails(item.closet_photo_id)?.subcategory ?? null) : null,
+          })),
           topStyle: metadata.topStyle,
           highQuality: metadata.highQuality,
           chestCm: metadata.measurements?.chest_circumference ?? null,
           topChestFlatCm: metadata.topMeasurements?.chestFlatCm ?? null,
+          hipCm: metadata.measurements?.hip_circumference ?? null,
+          bottomHipFlatCm: metadata.bottomMeasurements?.hipFlatCm ?? null,
         });
       } catch (error) {
+        // The pose model not loading is this server's fault, not the picture's.
+        if (error instanceof ModelUnavailableError) throw error;
         if (isTooManyPixels(error)) throw new PictureInputError('PICTURE_TOO_LARGE', PICTURE_TOO_LARGE);
         throw new PictureInputError('INVALID_PICTURE', `a picture could not be read (${error instanceof Error ? error.message : 'unknown'})`);
       }
