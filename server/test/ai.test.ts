@@ -188,6 +188,22 @@ describe('StyleSuggestion', () => {
     expect(job.styleSuggestionUrl).toBe(urls[0]);
   });
 
+  it('makes a look of a fitting from its result, whatever model picture is sent; without a fitting from the model picture', async () => {
+    const red = dataUrl(await picture(60, 100, '#ff0000'));
+    const middle = async (url: string) => {
+      const { data, info } = await sharp((await fetchBytes(url)).bytes).raw().toBuffer({ resolveWithObject: true });
+      const i = (Math.round(0.85 * info.height) * info.width + Math.round(info.width / 2)) * info.channels;
+      return [data[i]!, data[i + 1]!, data[i + 2]!] as const;
+    };
+    const ofJob = (await run('StyleSuggestion', { ...look(2, 'streetwear'), modelImage: red })).styleSuggestion.resultImageUrl;
+    const alone = (await run('StyleSuggestion', { ...look(2, 'streetwear'), modelImage: red, sessionId: null })).styleSuggestion.resultImageUrl;
+    // Low in the picture: the job's grey-blue model picture (the garment sits higher), or the red one sent.
+    const [r, , b] = await middle(ofJob);
+    expect(b).toBeGreaterThan(r);
+    const [r2, , b2] = await middle(alone);
+    expect(r2).toBeGreaterThan(b2 + 100);
+  });
+
   it.each([
     ['a garment elsewhere', { garmentImage: 'https://example.invalid/g.png' }, 'INVALID_PICTURE'],
     ['a model picture that is not a picture', { modelImage: 'data:image/png;base64,AAAA' }, 'INVALID_PICTURE'],
@@ -232,19 +248,39 @@ describe('GenerateVideo', () => {
     expect(job.videoUrl).toBe(data.generateVideo.videoUrl);
   });
 
+  it.skipIf(!hasFfmpeg)('makes the video of the job’s own result, not of another picture named in imageUrl', async () => {
+    const fresh = await freshJob(dataUrl(await picture(60, 100, '#10e010')));
+    const data = await run('GenerateVideo', { imageUrl: garmentUrl, sourceResultId: fresh });
+    const video = await fetchBytes(data.generateVideo.videoUrl);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vestora-frame-'));
+    try {
+      fs.writeFileSync(path.join(dir, 'clip.mp4'), video.bytes);
+      execFileSync('ffmpeg', ['-v', 'error', '-i', path.join(dir, 'clip.mp4'), '-frames:v', '1', path.join(dir, 'first.png')]);
+      const { data: px } = await sharp(path.join(dir, 'first.png')).raw().toBuffer({ resolveWithObject: true });
+      // The green model's edge, not the red garment picture.
+      expect(px[1]!).toBeGreaterThan(px[0]! + 100);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  /** A fresh completed job (no video made for it yet) of this model picture. */
+  const freshJob = async (model = garmentUrl, top = garmentUrl) => {
+    const fresh = (
+      await server.gql(operations.VirtualFittingV5.document, { items: [{ role: 'POSE', url: model }, { role: 'TOP', url: top }], deviceId }, token)
+    ).data.virtualFittingV5.resultId;
+    await server.app.fitting.idle();
+    return fresh as string;
+  };
+
   it.each([
     ['an unknown job', (_fresh: string) => ({ imageUrl: resultUrl, sourceResultId: 'FJnothing' }), /^JOB_NOT_FOUND$/],
     ['a picture elsewhere', (fresh: string) => ({ imageUrl: 'https://example.invalid/r.jpg', sourceResultId: fresh }), /^INVALID_PICTURE: /],
-  ])('refuses %s with a message', async (_, variablesFor, message) => {
-    // A fresh job, so that no video has been made for it yet.
-    const fresh = (
-      await server.gql(
-        operations.VirtualFittingV5.document,
-        { items: [{ role: 'POSE', url: garmentUrl }, { role: 'TOP', url: garmentUrl }], deviceId },
-        token,
-      )
-    ).data.virtualFittingV5.resultId;
-    await server.app.fitting.idle();
+    ['a job that failed', (failed: string) => ({ imageUrl: resultUrl, sourceResultId: failed }), /^JOB_NOT_COMPLETED: /],
+  ])('refuses %s with a message', async (what, variablesFor, message) => {
+    // A truncated PNG passes submission and fails the job.
+    const truncated = `data:image/png;base64,${Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).toString('base64')}`;
+    const fresh = await freshJob(what === 'a job that failed' ? truncated : garmentUrl);
     const data = await run('GenerateVideo', variablesFor(fresh));
     expect(data.generateVideo).toMatchObject({ success: false, videoUrl: null });
     expect(data.generateVideo.message).toMatch(message);

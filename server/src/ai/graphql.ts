@@ -11,7 +11,7 @@ import { GraphQLScalarType, Kind } from 'graphql';
 import type { App } from '../app.ts';
 import { AttemptLimiter } from '../security.ts';
 import { isTooManyPixels, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
-import { aiDelay, fail, loadPicture, PictureInputError, pictureWork, requireAccount, type AiContext } from './common.ts';
+import { aiDelay, fail, loadPicture, PictureInputError, pictureSource, pictureWork, requireAccount, type AiContext } from './common.ts';
 import { smoothPicture } from './faceFilter.ts';
 import { MAX_HEIGHT_CM, measureBody, MIN_HEIGHT_CM } from './measure.ts';
 import { ModelUnavailableError } from './vision.ts';
@@ -230,7 +230,12 @@ export const resolvers = {
       }
       try {
         const garment = loadPicture(ctx.app.files, args.garmentImage, 'garmentImage');
-        const model = args.modelImage ? loadPicture(ctx.app.files, args.modelImage, 'modelImage') : null;
+        // "<job code>-lookN": a look of a finished fitting is made from the fitting's own result.
+        const session = args.sessionId ? /^(.+)-look([123])$/.exec(args.sessionId) : null;
+        const job = session ? ctx.app.fitting.job(account.id, session[1]!) : undefined;
+        const result = job && ctx.app.fitting.resultPicture(job);
+        const given = args.modelImage ? loadPicture(ctx.app.files, args.modelImage, 'modelImage') : null;
+        const model = result ?? given;
         const look = chooseLook(args.layout, args.sessionId);
         const made = await decoding('garmentImage or modelImage', () =>
           pictureWork.run(
@@ -240,10 +245,8 @@ export const resolvers = {
         );
         await aiDelay(ctx.app);
         const key = ctx.app.files.save('style', 'jpg', made.picture);
-        // "<job code>-lookN": the first look (or the first to arrive) becomes the job's suggestion.
-        const session = args.sessionId ? /^(.+)-look([123])$/.exec(args.sessionId) : null;
-        const job = session ? ctx.app.fitting.job(account.id, session[1]!) : undefined;
-        if (job) ctx.app.fitting.attach(job.id, 'style_suggestion_key', key, session![2] === '1');
+        // The first look (or the first to arrive) becomes the job's suggestion.
+        if (job && result) ctx.app.fitting.attach(job.id, 'style_suggestion_key', key, session![2] === '1');
         const shape = layoutShape(args.layout);
         return {
           success: true,
@@ -272,8 +275,11 @@ export const resolvers = {
       if (!job) return refuse('JOB_NOT_FOUND');
       // One video per fitting: asking again gives the one already made.
       if (job.video_key) return { success: true, message: null, videoUrl: ctx.app.files.url(job.video_key) };
+      // The video recorded on a job is always made from that job's own result (the picture imageUrl names on the kiosk).
+      const picture = ctx.app.fitting.resultPicture(job);
+      if (!picture) return refuse('JOB_NOT_COMPLETED: the fitting has no result picture to make a video of');
       try {
-        const picture = loadPicture(ctx.app.files, args.imageUrl, 'imageUrl');
+        pictureSource(ctx.app.files, args.imageUrl, 'imageUrl');
         const video = await decoding('imageUrl', () => pictureToVideo(picture, args.highQuality ?? false));
         await aiDelay(ctx.app);
         const key = ctx.app.files.save('video', 'mp4', video);

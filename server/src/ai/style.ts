@@ -4,8 +4,9 @@
 //   - The look is the panel's `styleMood` in the `layout` JSON text when it is
 //     one of "casual", "streetwear", "smart_casual"; else the "-look1/2/3" ending
 //     of the session id; else "casual".
-//   - Each look is a studio variant of the model picture (the fitted picture;
-//     the garment picture when no model picture is given):
+//   - Each look is a studio variant of the model picture: the result picture of
+//     the fitting the session id names ("<job code>-lookN") when it has one, else
+//     the model picture given, else the garment picture:
 //       casual        warm beige background  #EFE6DA, slightly warmer tint
 //       streetwear    cool grey background   #D5DAE1, more contrast, less colour
 //       smart_casual  deep navy background   #27324A, cooler, a little darker

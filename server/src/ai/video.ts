@@ -1,11 +1,13 @@
 // Reference fitting video: a deterministic stand-in for an image-to-video model.
 //
-// How it decides: the fitted picture becomes a 3-second "Ken Burns" clip, a
-// slow centred zoom from 100 % to 115 %, 25 frames a second, no sound. The
-// picture is first turned upright and fitted inside 720 × 1280 (1080 × 1920
-// with highQuality), never enlarged, with even sides; ffmpeg's zoompan filter
-// makes the frames and libx264 encodes them (yuv420p, "faststart", so players
-// can start before the whole file arrived).
+// How it decides: the fitted picture (the fitting job's own result) becomes a
+// 3-second "Ken Burns" clip, a slow centred zoom from 100 % to 115 %, 25
+// frames a second, no sound. The picture is first turned upright and fitted
+// inside 720 × 1280 (1080 × 1920 with highQuality), never enlarged, with even
+// sides; ffmpeg's zoompan filter makes the frames and libx264 encodes them
+// (H.264 in MP4, yuv420p, "faststart", so players can start before the whole
+// file arrived): the kiosk window's engine plays it through GStreamer's MP4
+// demuxer and its libav H.264 decoder.
 //
 // ffmpeg runs through execFile: no shell, arguments as an array, the input and
 // output in a private temporary folder, a time limit, and one video at a time.
