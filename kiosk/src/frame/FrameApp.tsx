@@ -14,7 +14,6 @@ import '../analysis/personalColor/personalColorStore';
 import '../analysis/measure/measureStore';
 import { CaptureScreenRoute } from '../capture/captureScreenRoute';
 import { NotFoundPage } from './screens/NotFoundPage';
-import { PendingScreen } from './screens/PendingScreen';
 import { SettingsPanelSlot } from './settingsPanel';
 import { GlobalSoundHandler } from './sound/GlobalSoundHandler';
 import { StandbyPageView } from './standby/StandbyPageView';
@@ -31,6 +30,7 @@ const PersonalColorScreen = lazy(() =>
 const MeasurePageView = lazy(() => import('../analysis/measure/MeasurePageView').then((m) => ({ default: m.MeasurePageView })));
 const SelectionScreen = lazy(() => import('../fitting/selection/SelectionScreen').then((m) => ({ default: m.SelectionScreen })));
 const FittingScreen = lazy(() => import('../fitting/screen/FittingScreen').then((m) => ({ default: m.FittingScreen })));
+const ResultScreen = lazy(() => import('../fitting/result/ResultScreen').then((m) => ({ default: m.ResultScreen })));
 
 function DocumentTitleAndLanguage() {
   const [path] = useLocation();
@@ -56,11 +56,9 @@ function Screens() {
         <Route path={ROUTES.measure.path} component={MeasurePageView} />
         <Route path={ROUTES.personalColor.path} component={PersonalColorScreen} />
         <Route path={ROUTES.fitting.path} component={FittingScreen} />
-        {[ROUTES.fitting, ROUTES.result].map((r) => (
-          <Route key={r.path} path={r.path}>
-            <PendingScreen exitTo="/" />
-          </Route>
-        ))}
+        <Route path={ROUTES.result.path}>
+          <ResultScreen />
+        </Route>
         <Route component={NotFoundPage} />
       </Switch>
     </Suspense>

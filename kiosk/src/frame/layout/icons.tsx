@@ -121,3 +121,25 @@ export const ShoeIcon = (p: IconProps) => (
     <path d="M2 15h19" />
   </Icon>
 );
+
+export const MaximizeIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M8 3H3v5M16 3h5v5M8 21H3v-5M16 21h5v-5" />
+  </Icon>
+);
+
+export const RulerIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="m3 17 14-14 4 4L7 21z" />
+    <path d="m7 13 2 2M10 10l2 2M13 7l2 2" />
+  </Icon>
+);
+
+export const PaletteIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M12 2a10 10 0 0 0 0 20c1.4 0 2-1 2-2 0-1.5-1.5-2-1.5-3.2 0-1 .8-1.8 1.8-1.8H17a5 5 0 0 0 5-5c0-4.4-4.5-8-10-8z" />
+    <circle cx="7.5" cy="11" r="1.2" />
+    <circle cx="10.5" cy="6.8" r="1.2" />
+    <circle cx="15.5" cy="7.5" r="1.2" />
+  </Icon>
+);
