@@ -16,7 +16,7 @@ target_compile_definitions(vestora_core PUBLIC
   VESTORA_CODE_HOST_ORIGIN="${VESTORA_CODE_HOST_ORIGIN}")
 
 # Start-up pieces shared by the kiosk and the developer tools.
-add_library(vestora_app STATIC src/app/startup.cpp src/shell/headless.cpp)
+add_library(vestora_app STATIC src/app/startup.cpp src/app/instance_lock.cpp src/shell/headless.cpp)
 target_link_libraries(vestora_app PUBLIC vestora_core vestora_archive_embedded)
 
 if(VESTORA_BUILD_TESTS)
@@ -31,6 +31,7 @@ if(VESTORA_BUILD_TESTS)
     tests/shell/device_permissions_test.cpp
     tests/shell/navigation_policy_test.cpp
     tests/app/startup_test.cpp
+    tests/app/instance_lock_test.cpp
   )
   target_link_libraries(vestora_core_tests PRIVATE vestora_app GTest::gtest_main GTest::gmock)
   gtest_discover_tests(vestora_core_tests DISCOVERY_TIMEOUT 60)

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "app/instance_lock.hpp"
 #include "app/startup.hpp"
 #include "shell/webkitgtk/webkitgtk_shell.hpp"
 
@@ -18,6 +20,15 @@ int main([[maybe_unused]] int argc, char** argv) {
                1) != 0)
         app::panic(std::string("failed to set ") + std::string(kBrowserArgsVariable) + ": " +
                    std::strerror(errno));
+
+    // One kiosk per profile: a second one started by hand says so and leaves
+    // the first running. A lock file that cannot be made (a full disk) is
+    // reported and does not keep the kiosk from starting.
+    auto lock = app::InstanceLock::acquire(app::instance_lock_file(defaults.identifier));
+    if (auto* refused = std::get_if<app::LockRefused>(&lock)) {
+        std::fprintf(stderr, "vestora-kiosk: %s\n", refused->message.c_str());
+        if (refused->held_elsewhere) return app::kAlreadyRunningExitCode;
+    }
 
     // The file this process runs from, resolved now: once an update has
     // replaced it, /proc/self/exe names the old, deleted image.
