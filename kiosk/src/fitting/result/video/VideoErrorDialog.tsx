@@ -1,0 +1,25 @@
+import { useEffect } from 'react';
+import { MessageDialog } from '../../../frame/dialog/MessageDialog';
+import { useTranslate } from '../../../frame/stores/languageStore';
+import { clearVideoError, useVideoState } from './fittingVideo';
+
+/**
+ * A failed video: the back end's refusal key in the shopper's language (any
+ * other text as it came), with one button that clears it.
+ */
+export function VideoErrorDialog() {
+  const t = useTranslate();
+  const error = useVideoState((s) => s.error);
+  // An error belongs to the visit of the screen that asked.
+  useEffect(() => clearVideoError, []);
+  return (
+    <MessageDialog
+      open={error !== null}
+      icon="alert"
+      title={t('NETWORK_SERVER_ERROR_TITLE')}
+      description={error === null ? '' : t(error)}
+      confirmLabel={t('CONFIRM')}
+      onConfirm={clearVideoError}
+    />
+  );
+}
