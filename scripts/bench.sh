@@ -73,6 +73,7 @@ step "personal colour in Chromium and the real window" node e2e/bench/personal-c
 step "selection screen in Chromium" node e2e/bench/selection.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 step "server pose and face models" bash -c 'cd server && npx tsx bench/vision.ts | tee "$0"' "$bench_dir/server-vision.txt"
+step "server try-on, video, style and fitting jobs" bash -c 'cd server && npx tsx bench/fitting.ts | tee "$0"' "$bench_dir/server-fitting.txt"
 echo "== measured in $((SECONDS - started)) s"
 echo
 step "summary" node e2e/bench/summary.mjs

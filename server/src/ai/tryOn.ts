@@ -235,15 +235,16 @@ function placeBox(f: Frame, place: Place): Box | null {
   }
 }
 
-/** The garment picture upright, with alpha, cut to the garment (its even border removed). */
+/** The garment picture upright, as raw RGBA pixels, cut to the garment (its even border removed). */
 async function pieceOf(picture: Buffer): Promise<Piece> {
-  const upright = await openPicture(picture).rotate().ensureAlpha().png().toBuffer();
-  const trimmed = await sharp(upright)
+  const upright = await openPicture(picture).rotate().ensureAlpha().raw().toBuffer({ resolveWithObject: true });
+  const raw = { width: upright.info.width, height: upright.info.height, channels: 4 as const };
+  const trimmed = await sharp(upright.data, { raw })
     .trim({ threshold: 12 })
-    .png()
+    .raw()
     .toBuffer({ resolveWithObject: true })
     // A picture of one colour throughout has nothing to trim to.
-    .catch(() => sharp(upright).png().toBuffer({ resolveWithObject: true }));
+    .catch(() => ({ data: upright.data, info: raw }));
   return { data: trimmed.data, width: trimmed.info.width, height: trimmed.info.height };
 }
 
@@ -252,10 +253,10 @@ async function layer(piece: Piece, box: Box, fill: boolean, W: number, H: number
   // A box is never more than twice the canvas: bounds the work for odd detections.
   const boxW = clamp(Math.round(box.width), 1, 2 * W);
   const boxH = clamp(Math.round(box.height), 1, 2 * H);
-  const drawn = await sharp(piece.data)
+  const drawn = await sharp(piece.data, { raw: { width: piece.width, height: piece.height, channels: 4 } })
     .resize({ width: boxW, height: boxH, fit: fill ? 'fill' : 'inside' })
     .composite([{ input: Buffer.from([0, 0, 0, Math.round(OPACITY * 255)]), raw: { width: 1, height: 1, channels: 4 }, tile: true, blend: 'dest-in' }])
-    .png()
+    .raw()
     .toBuffer({ resolveWithObject: true });
   const w = drawn.info.width, h = drawn.info.height;
   const left = Math.round(box.left + (box.width - w) / 2);
@@ -264,10 +265,14 @@ async function layer(piece: Piece, box: Box, fill: boolean, W: number, H: number
   const x0 = Math.max(0, left), y0 = Math.max(0, top);
   const x1 = Math.min(W, left + w), y1 = Math.min(H, top + h);
   if (x1 <= x0 || y1 <= y0) return null;
-  const visible = x0 === left && y0 === top && x1 - x0 === w && y1 - y0 === h
+  const whole = x0 === left && y0 === top && x1 - x0 === w && y1 - y0 === h;
+  const visible = whole
     ? drawn.data
-    : await sharp(drawn.data).extract({ left: x0 - left, top: y0 - top, width: x1 - x0, height: y1 - y0 }).png().toBuffer();
-  return { input: visible, left: x0, top: y0 };
+    : await sharp(drawn.data, { raw: { width: w, height: h, channels: 4 } })
+      .extract({ left: x0 - left, top: y0 - top, width: x1 - x0, height: y1 - y0 })
+      .raw()
+      .toBuffer();
+  return { input: visible, raw: { width: x1 - x0, height: y1 - y0, channels: 4 }, left: x0, top: y0 };
 }
 
 /** Lays the garments on the person; the picture and where each garment went. */
@@ -277,7 +282,7 @@ export async function tryOnWithLayout(input: TryOnInput): Promise<{ picture: Buf
     .rotate()
     .resize({ width: maxW, height: maxH, fit: 'inside', withoutEnlargement: true })
     .flatten({ background: '#ffffff' })
-    .png()
+    .raw()
     .toBuffer({ resolveWithObject: true });
   const W = canvas.info.width;
   const H = canvas.info.height;
@@ -320,7 +325,7 @@ export async function tryOnWithLayout(input: TryOnInput): Promise<{ picture: Buf
     if (overlay) layers.push(overlay);
     placed.push({ role: garment.role, kind, box, onBody });
   }
-  const picture = await sharp(canvas.data).composite(layers).jpeg({ quality: 88 }).toBuffer();
+  const picture = await sharp(canvas.data, { raw: { width: W, height: H, channels: canvas.info.channels } }).composite(layers).jpeg({ quality: 88 }).toBuffer();
   return { picture, layout: { width: W, height: H, personFound: frame !== null, placed } };
 }
 
