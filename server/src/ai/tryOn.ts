@@ -79,7 +79,7 @@ export type Box = { left: number; top: number; width: number; height: number };
 export const ON_BODY = {
   TOP_ABOVE: 0.14,
   TOP_BELOW: 0.12,
-  TOP_WIDTH_MIN: 1.15,
+  TOP_WIDTH_MIN: 1.5,
   TOP_WIDTH_MAX: 2.6,
   BOTTOM_ABOVE: 0.15,
   BOTTOM_WIDTH: 2.0,
