@@ -293,6 +293,31 @@ describe('recent durations', () => {
   });
 });
 
+describe('time limit', () => {
+  it('fails a job that runs too long with JOB_TIMEOUT, goes on with the next, and the late work changes nothing', async () => {
+    const slow = await startTestServer({ aiDelayMs: 1500 });
+    try {
+      slow.app.fitting.timeLimitMs = 200;
+      const own = await signIn(slow, 'slow-kiosk');
+      const model = dataUrl(await picture(8, 8, '#ffffff'));
+      const submit = async () =>
+        (await slow.gql(operations.VirtualFittingV5.document, { items: [{ role: 'POSE', url: model }, { role: 'TOP', url: model }], deviceId: own.deviceId }, own.token))
+          .data.virtualFittingV5.resultId as string;
+      const codes = [await submit(), await submit()];
+      await slow.app.fitting.idle();
+      const statuses = async () =>
+        Promise.all(codes.map(async (jobCode) => (await slow.gql(operations.GetJobFittingStatus.document, { jobCode }, own.token)).data.getJobFittingStatus));
+      const timedOut = { success: false, status: 'FAILED', resultImageUrl: null, error: 'JOB_TIMEOUT: the fitting took longer than 0.2 s' };
+      expect(await statuses()).toEqual([expect.objectContaining(timedOut), expect.objectContaining(timedOut)]);
+      // The work of both goes on past its limit and ends; the jobs stay failed.
+      await new Promise((resolve) => setTimeout(resolve, 2500));
+      expect(await statuses()).toEqual([expect.objectContaining(timedOut), expect.objectContaining(timedOut)]);
+    } finally {
+      await slow.close();
+    }
+  });
+});
+
 describe('restart', () => {
   const statusOf = async (s: TestServer, t: string, jobCode: string) =>
     (await s.gql(operations.GetJobFittingStatus.document, { jobCode }, t)).data.getJobFittingStatus;

@@ -10,6 +10,8 @@
 // Status: QUEUED → PROCESSING → COMPLETED (with a result picture) or FAILED
 // (with an error text "CODE: explanation"). A failed job never carries a
 // result. Phase, within PROCESSING: LOADING_PICTURES, COMPOSITING, SAVING.
+// A job that runs longer than JOB_TIME_LIMIT_MS fails ("JOB_TIMEOUT") and the
+// queue goes on; whatever its work does after that changes nothing.
 // Jobs and their pictures are kept in the database and the file store; the
 // queue lives in memory. On start, a job left PROCESSING by the previous run is
 // marked FAILED ("INTERRUPTED"), and one left QUEUED is queued again when it
@@ -41,6 +43,8 @@ export const MAX_QUEUED_PER_DEVICE = 3;
  * was accepted at most this long before: the kiosk follows a job for about 90 s.
  */
 export const RESUME_WITHIN_MS = 90_000;
+/** Longest a job may run, from leaving the queue to its result; well inside the kiosk's 90 s. */
+export const JOB_TIME_LIMIT_MS = 60_000;
 /** Timeline events kept per job; later ones are refused. */
 export const MAX_EVENTS_PER_JOB = 200;
 /** Events accepted in one request. */
@@ -170,6 +174,8 @@ export class FittingJobs {
   private running = 0;
   private readonly idleWaiters: (() => void)[] = [];
   private readonly catalogue: Catalogue;
+  /** A job running longer than this fails (JOB_TIMEOUT), so a stuck one cannot hold the queue. */
+  timeLimitMs = JOB_TIME_LIMIT_MS;
 
   constructor(
     private readonly app: App,
@@ -426,14 +432,33 @@ export class FittingJobs {
     }
   }
 
+  /** Changes a job that has not ended; one that has (completed, failed or timed out) stays as it is. */
   private update(jobId: number, fields: Partial<Pick<JobRow, 'status' | 'phase' | 'error' | 'result_key' | 'started_at' | 'finished_at' | 'processing_ms'>>): void {
     const names = Object.keys(fields);
     this.db
-      .prepare(`UPDATE fitting_jobs SET ${names.map((n) => `${n} = ?`).join(', ')} WHERE id = ?`)
+      .prepare(`UPDATE fitting_jobs SET ${names.map((n) => `${n} = ?`).join(', ')} WHERE id = ? AND status IN ('QUEUED', 'PROCESSING')`)
       .run(...names.map((n) => (fields as Record<string, unknown>)[n]), jobId);
   }
 
+  /** Runs a job within the time limit: one that takes longer fails, and the queue goes on. */
   private async process(jobId: number): Promise<void> {
+    let timer: NodeJS.Timeout | undefined;
+    const limit = new Promise<void>((resolve) => {
+      timer = setTimeout(() => {
+        if (this.db.open) {
+          this.update(jobId, { status: 'FAILED', phase: null, error: `JOB_TIMEOUT: the fitting took longer than ${this.timeLimitMs / 1000} s`, result_key: null, finished_at: Date.now() });
+        }
+        resolve();
+      }, this.timeLimitMs);
+    });
+    try {
+      await Promise.race([this.run(jobId), limit]);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  private async run(jobId: number): Promise<void> {
     // The server may close while a job runs: then the job is left for the next start to mark.
     const open = () => this.db.open;
     try {
