@@ -23,6 +23,7 @@
 //       GET /releases/<file> for the plain files of this folder only (no sub-folders,
 //       no hidden files); scripts/release/sign-release.sh writes both
 import { loadConfig } from './config.ts';
+import { dataFolderCheck, watchDataFolder } from './dataFolderWatch.ts';
 import { startServer } from './http.ts';
 
 async function main(): Promise<void> {
@@ -34,17 +35,21 @@ async function main(): Promise<void> {
     config.log(`[server] releases on ${running.releases.url}/releases/latest.json from ${config.releases.dir}`);
   }
   let stopping = false;
-  const stop = (signal: string) => {
+  const stop = (reason: string, code: number) => {
     if (stopping) return;
     stopping = true;
-    config.log(`[server] ${signal}: stopping`);
+    config.log(`[server] ${reason}: stopping`);
     running.close().then(
-      () => process.exit(0),
+      () => process.exit(code),
       () => process.exit(1),
     );
   };
-  process.on('SIGINT', () => stop('SIGINT'));
-  process.on('SIGTERM', () => stop('SIGTERM'));
+  process.on('SIGINT', () => stop('SIGINT', 0));
+  process.on('SIGTERM', () => stop('SIGTERM', 0));
+  // A failure exit, so that a supervisor starts it again on a new folder.
+  watchDataFolder(dataFolderCheck(config.dataDir), 2000, (reason) =>
+    stop(`${reason}; what it takes could no longer be kept`, 1),
+  );
 }
 
 main().catch((error: unknown) => {
