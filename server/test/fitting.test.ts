@@ -1,6 +1,8 @@
 // Virtual fitting jobs: the kiosk's documents end to end, refusals of bad
 // input, failed jobs, timeline events, recent durations and restarts.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import fs from 'node:fs';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import sharp from 'sharp';
 import { operations } from '../../kiosk/src/backend/documents.ts';
 import { MAX_EVENTS_PER_JOB, RESUME_WITHIN_MS } from '../src/fitting/jobs.ts';
@@ -185,6 +187,24 @@ describe('refusals at submission', () => {
     const status = await follow(data.virtualFittingV5.resultId);
     expect(status).toMatchObject({ success: false, status: 'FAILED', resultImageUrl: null });
     expect(status.error).toBe('PICTURE_TOO_LARGE: the picture has more than 3840 × 2160 pixels');
+  });
+
+  it('fails the job of a garment picture that is gone by the time the job runs, never reporting success', async () => {
+    const key = server.app.files.save('test', 'png', await picture(10, 10, '#123456'));
+    const worker = server.app.fitting as unknown as { process(jobId: number): Promise<void> };
+    const real = worker.process.bind(worker);
+    const spy = vi.spyOn(worker, 'process').mockImplementationOnce(async (jobId) => {
+      fs.rmSync(path.join(server.app.files.root, key));
+      return real(jobId);
+    });
+    try {
+      const data = await run('VirtualFittingV5', submitVariables([{ role: 'POSE', url: modelUrl }, { role: 'TOP', url: server.app.files.url(key) }]));
+      const status = await follow(data.virtualFittingV5.resultId);
+      expect(status).toMatchObject({ success: false, status: 'FAILED', resultImageUrl: null });
+      expect(status.error).toBe('PICTURE_NOT_FOUND: items[1] (TOP): the stored picture is gone');
+    } finally {
+      spy.mockRestore();
+    }
   });
 
   it('takes null for every optional value and completes the job', async () => {
