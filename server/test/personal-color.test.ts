@@ -7,7 +7,8 @@ import sharp from 'sharp';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { operations } from '../../kiosk/src/backend/documents.ts';
 import { MAX_PICTURE_BYTES } from '../src/personalColor/pictures.ts';
-import { resultFor, rgbToLab } from '../src/personalColor/analysis.ts';
+import { hexToLab, resultFor } from '../src/personalColor/analysis.ts';
+import { SEED_POSES } from '../src/catalogue/seed.ts';
 import { dataUrl, identity, pngClaiming, DEMO_EMAIL, DEMO_PASSWORD, missingReads, startTestServer, type TestServer } from './helpers.ts';
 
 // The kiosk's description of this API, loaded at run time: its extension-less
@@ -73,9 +74,7 @@ describe('season of a skin colour', () => {
     ['#B07A6E', 'winter', '겨울 쿨 브라이트', '쿨톤'],
     ['#6E5450', 'winter', '겨울 쿨 딥', '쿨톤'],
   ])('skin of %s is %s, %s', (skin, season, name, baseTone) => {
-    const [r, g, b] = [1, 3, 5].map((i) => parseInt(skin.slice(i, i + 2), 16)) as [number, number, number];
-    const [L, a, bb] = rgbToLab(r, g, b);
-    const result = resultFor({ L, a, b: bb });
+    const result = resultFor(hexToLab(skin));
     expect(result).toMatchObject({ season, result_name: name, base_tone: baseTone });
     expect(result.skin_tone.hex).toBe(skin);
   });
@@ -131,6 +130,14 @@ describe('analyze', () => {
     // Without a fitting job, the analysis names the fittings that follow.
     expect(json.jobFittingId).toBe(json.analysisId);
     expect(json.result.season).toBe('autumn');
+  });
+
+  it('analyses every sample model, a drawing, from the colour its skin is painted in', async () => {
+    for (const pose of SEED_POSES) {
+      const { res, json } = await analyze({ image: `/files/catalogue/${pose.id}.svg`, closetPhotoId: pose.closetId });
+      expect(res.status, `${pose.id}: ${JSON.stringify(json)}`).toBe(200);
+      expect(json.result).toEqual(resultFor(hexToLab(pose.art.skin)));
+    }
   });
 
   it('gives the same answer for the same picture', async () => {

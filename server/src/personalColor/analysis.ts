@@ -25,6 +25,8 @@
 //      summer  L* ≥ 80 light (라이트), else mute (뮤트)
 //      autumn  L* < 55 deep (딥), else mute (뮤트)
 //      winter  C ≥ 22 bright (브라이트), else deep (딥)
+// A sample model of the catalogue is a drawing (see sampleModels.ts): its
+// painted skin colour stands for steps 1 and 2.
 // 6. Palettes and suggestions are fixed per season. Texts are Korean, made
 //    of the colour and material terms the kiosk translates.
 import { openPicture } from '../pictureLimit.ts';
@@ -298,6 +300,17 @@ export function resultFor(skin: { L: number; a: number; b: number }): PersonalCo
   };
 }
 
-export async function analysePicture(picture: Buffer): Promise<PersonalColorResult> {
-  return resultFor(await measureSkin(picture));
+/** The CIELAB colour of a hex colour ("#RRGGBB"). */
+export function hexToLab(hex: string): { L: number; a: number; b: number } {
+  const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)) as [number, number, number];
+  const [L, a, bb] = rgbToLab(r, g, b);
+  return { L, a, b: bb };
+}
+
+/**
+ * The analysis of a picture: of the skin of the face found in it, or, for a
+ * drawing whose skin colour is known (`paintedSkin`), of that colour.
+ */
+export async function analysePicture(picture: Buffer, paintedSkin: string | null = null): Promise<PersonalColorResult> {
+  return resultFor(paintedSkin ? hexToLab(paintedSkin) : await measureSkin(picture));
 }

@@ -19,6 +19,7 @@ import { FileStore } from '../files.ts';
 import { isTooManyPixels, openPicture, PICTURE_TOO_LARGE } from '../pictureLimit.ts';
 import { analysePicture, NoSkinError } from './analysis.ts';
 import { decodeDataUrl, MAX_PICTURE_BYTES, PictureError, storedPictureKey } from './pictures.ts';
+import { sampleModelSkin } from './sampleModels.ts';
 
 export const API_PREFIX = '/api/v2/personal-color-styling/';
 
@@ -130,7 +131,7 @@ async function analyze(app: App, accountId: number, body: Record<string, unknown
   }
   let result;
   try {
-    result = await pictureWork.run(() => analysePicture(picture), `account ${accountId}`);
+    result = await pictureWork.run(() => analysePicture(picture, sampleModelSkin(storedKey)), `account ${accountId}`);
   } catch (error) {
     if (error instanceof NoSkinError) throw new ApiError(422, error.message);
     if (isTooManyPixels(error)) throw new ApiError(413, `image: ${PICTURE_TOO_LARGE}`);
