@@ -5,7 +5,7 @@ import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import sharp from 'sharp';
 import { operations } from '../../kiosk/src/backend/documents.ts';
-import { MAX_EVENTS_PER_JOB, RESUME_WITHIN_MS } from '../src/fitting/jobs.ts';
+import { JOB_TIME_LIMIT_MS, MAX_EVENTS_PER_JOB, RESUME_WITHIN_MS } from '../src/fitting/jobs.ts';
 import { dataUrl, picture, pngClaiming, DEMO_EMAIL, DEMO_PASSWORD, identity, missingReads, startTestServer, tempDataDir, type TestServer } from './helpers.ts';
 
 
@@ -314,26 +314,18 @@ describe('recent durations', () => {
 });
 
 describe('time limit', () => {
-  it('fails a job that runs too long with JOB_TIMEOUT, goes on with the next, and the late work changes nothing', async () => {
-    const slow = await startTestServer({ aiDelayMs: 1500 });
+  it('fails a job whose try-on takes too long with JOB_TIMEOUT, and goes on with the next', async () => {
+    server.app.fitting.timeLimitMs = 1;
     try {
-      slow.app.fitting.timeLimitMs = 200;
-      const own = await signIn(slow, 'slow-kiosk');
-      const model = dataUrl(await picture(8, 8, '#ffffff'));
-      const submit = async () =>
-        (await slow.gql(operations.VirtualFittingV5.document, { items: [{ role: 'POSE', url: model }, { role: 'TOP', url: model }], deviceId: own.deviceId }, own.token))
-          .data.virtualFittingV5.resultId as string;
-      const codes = [await submit(), await submit()];
-      await slow.app.fitting.idle();
-      const statuses = async () =>
-        Promise.all(codes.map(async (jobCode) => (await slow.gql(operations.GetJobFittingStatus.document, { jobCode }, own.token)).data.getJobFittingStatus));
-      const timedOut = { success: false, status: 'FAILED', resultImageUrl: null, error: 'JOB_TIMEOUT: the fitting took longer than 0.2 s' };
-      expect(await statuses()).toEqual([expect.objectContaining(timedOut), expect.objectContaining(timedOut)]);
-      // The work of both goes on past its limit and ends; the jobs stay failed.
-      await new Promise((resolve) => setTimeout(resolve, 2500));
-      expect(await statuses()).toEqual([expect.objectContaining(timedOut), expect.objectContaining(timedOut)]);
+      const codes = [];
+      for (let i = 0; i < 2; i++) codes.push((await run('VirtualFittingV5', submitVariables(standardItems()))).virtualFittingV5.resultId);
+      for (const jobCode of codes) {
+        expect(await follow(jobCode)).toMatchObject({
+          success: false, status: 'FAILED', resultImageUrl: null, error: 'JOB_TIMEOUT: the fitting took longer than 0.001 s',
+        });
+      }
     } finally {
-      await slow.close();
+      server.app.fitting.timeLimitMs = JOB_TIME_LIMIT_MS;
     }
   });
 });

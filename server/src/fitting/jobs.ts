@@ -10,8 +10,8 @@
 // Status: QUEUED → PROCESSING → COMPLETED (with a result picture) or FAILED
 // (with an error text "CODE: explanation"). A failed job never carries a
 // result. Phase, within PROCESSING: LOADING_PICTURES, COMPOSITING, SAVING.
-// A job that runs longer than JOB_TIME_LIMIT_MS fails ("JOB_TIMEOUT") and the
-// queue goes on; whatever its work does after that changes nothing.
+// A job whose try-on takes longer than JOB_TIME_LIMIT_MS fails ("JOB_TIMEOUT")
+// and the queue goes on; the late try-on is not heard.
 // Jobs and their pictures are kept in the database and the file store; the
 // queue lives in memory. On start, a job left PROCESSING by the previous run is
 // marked FAILED ("INTERRUPTED"), and one left QUEUED is queued again when it
@@ -43,7 +43,7 @@ export const MAX_QUEUED_PER_DEVICE = 3;
  * was accepted at most this long before: the kiosk follows a job for about 90 s.
  */
 export const RESUME_WITHIN_MS = 90_000;
-/** Longest a job may run, from leaving the queue to its result; well inside the kiosk's 90 s. */
+/** Longest the try-on of a job may take (the stand-ins' pause aside); well inside the kiosk's 90 s. */
 export const JOB_TIME_LIMIT_MS = 60_000;
 /** Timeline events kept per job; later ones are refused. */
 export const MAX_EVENTS_PER_JOB = 200;
@@ -140,6 +140,21 @@ export interface ListFilter {
 
 class InvalidInput extends Error {}
 
+class JobTimeout extends Error {
+  constructor(ms: number) {
+    super(`the fitting took longer than ${ms / 1000} s`);
+  }
+}
+
+/** The work's outcome, or a JobTimeout once it has taken `ms`; the work is left to end on its own, unheard. */
+function withinLimit<T>(ms: number, work: Promise<T>): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const limit = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new JobTimeout(ms)), ms);
+  });
+  return Promise.race([work, limit]).finally(() => clearTimeout(timer));
+}
+
 const check = (ok: boolean, message: string) => {
   if (!ok) throw new InvalidInput(message);
 };
@@ -174,7 +189,7 @@ export class FittingJobs {
   private running = 0;
   private readonly idleWaiters: (() => void)[] = [];
   private readonly catalogue: Catalogue;
-  /** A job running longer than this fails (JOB_TIMEOUT), so a stuck one cannot hold the queue. */
+  /** A try-on taking longer than this fails its job (JOB_TIMEOUT), so a stuck one cannot hold the queue. */
   timeLimitMs = JOB_TIME_LIMIT_MS;
 
   constructor(
@@ -205,12 +220,11 @@ export class FittingJobs {
    */
   private recover(): void {
     const now = Date.now();
-    const fail = this.db.prepare(
-      `UPDATE fitting_jobs SET status = 'FAILED', phase = NULL, finished_at = ?, error = ? WHERE status = ? AND created_at < ?`,
-    );
+    const fail = (where: string, error: string, ...params: unknown[]) =>
+      this.db.prepare(`UPDATE fitting_jobs SET status = 'FAILED', phase = NULL, finished_at = ?, error = ? WHERE ${where}`).run(now, error, ...params).changes;
     const failed =
-      fail.run(now, 'INTERRUPTED: the server restarted while the job was running', 'PROCESSING', Number.MAX_SAFE_INTEGER).changes +
-      fail.run(now, 'INTERRUPTED: the server restarted before the job started', 'QUEUED', now - RESUME_WITHIN_MS).changes;
+      fail(`status = 'PROCESSING'`, 'INTERRUPTED: the server restarted while the job was running') +
+      fail(`status = 'QUEUED' AND created_at < ?`, 'INTERRUPTED: the server restarted before the job started', now - RESUME_WITHIN_MS);
     if (failed) this.app.config.log(`[fitting] marked ${failed} interrupted job(s) as failed`);
     const waiting = this.db
       .prepare(`SELECT id, account_id, device_id FROM fitting_jobs WHERE status = 'QUEUED' ORDER BY id`)
@@ -440,25 +454,7 @@ export class FittingJobs {
       .run(...names.map((n) => (fields as Record<string, unknown>)[n]), jobId);
   }
 
-  /** Runs a job within the time limit: one that takes longer fails, and the queue goes on. */
   private async process(jobId: number): Promise<void> {
-    let timer: NodeJS.Timeout | undefined;
-    const limit = new Promise<void>((resolve) => {
-      timer = setTimeout(() => {
-        if (this.db.open) {
-          this.update(jobId, { status: 'FAILED', phase: null, error: `JOB_TIMEOUT: the fitting took longer than ${this.timeLimitMs / 1000} s`, result_key: null, finished_at: Date.now() });
-        }
-        resolve();
-      }, this.timeLimitMs);
-    });
-    try {
-      await Promise.race([this.run(jobId), limit]);
-    } finally {
-      clearTimeout(timer);
-    }
-  }
-
-  private async run(jobId: number): Promise<void> {
     // The server may close while a job runs: then the job is left for the next start to mark.
     const open = () => this.db.open;
     try {
@@ -476,7 +472,7 @@ export class FittingJobs {
       this.update(jobId, { phase: 'COMPOSITING' });
       let result: Buffer;
       try {
-        result = await tryOn({
+        result = await withinLimit(this.timeLimitMs, tryOn({
           model: pictures[0]!,
           garments: items.slice(1).map((item, i) => ({
             role: item.role as GarmentRole,
@@ -489,10 +485,10 @@ export class FittingJobs {
           topChestFlatCm: metadata.topMeasurements?.chestFlatCm ?? null,
           hipCm: metadata.measurements?.hip_circumference ?? null,
           bottomHipFlatCm: metadata.bottomMeasurements?.hipFlatCm ?? null,
-        });
+        }));
       } catch (error) {
-        // The pose model not loading is this server's fault, not the picture's.
-        if (error instanceof ModelUnavailableError) throw error;
+        // Taking too long, or the pose model not loading, is this server's fault, not the picture's.
+        if (error instanceof JobTimeout || error instanceof ModelUnavailableError) throw error;
         if (isTooManyPixels(error)) throw new PictureInputError('PICTURE_TOO_LARGE', PICTURE_TOO_LARGE);
         throw new PictureInputError('INVALID_PICTURE', `a picture could not be read (${error instanceof Error ? error.message : 'unknown'})`);
       }
@@ -505,7 +501,9 @@ export class FittingJobs {
       if (!open()) return;
       const text = error instanceof PictureInputError
         ? `${error.code}: ${error.message}`
-        : `FITTING_FAILED: ${error instanceof Error ? error.message : String(error)}`;
+        : error instanceof JobTimeout
+          ? `JOB_TIMEOUT: ${error.message}`
+          : `FITTING_FAILED: ${error instanceof Error ? error.message : String(error)}`;
       if (!(error instanceof PictureInputError)) this.app.config.log(`[fitting] job ${jobId} failed: ${text}`);
       try {
         this.update(jobId, { status: 'FAILED', error: text.slice(0, 500), result_key: null, finished_at: Date.now() });
