@@ -11,6 +11,7 @@ import { requestLimits } from './graphql/limits.ts';
 import { buildSchema, type RequestContext } from './graphql/schema.ts';
 import { API_PREFIX as PERSONAL_COLOR_PREFIX, handlePersonalColor } from './personalColor/routes.ts';
 import { startReleaseHost, type RunningReleaseHost } from './releaseHost.ts';
+import { maskedErrors } from './maskedErrors.ts';
 
 export interface RunningServer {
   app: App;
@@ -62,8 +63,9 @@ export async function startServer(config: Config): Promise<RunningServer> {
     graphiql: false,
     cors: false,
     logging: false,
-    // Unexpected failures reach the client as "Unexpected error." without details.
-    maskedErrors: { isDev: false },
+    // Unexpected failures reach the client as "Unexpected error." without
+    // details, and the log with their cause.
+    maskedErrors: maskedErrors(config.log),
     plugins: requestLimits(config.graphqlIntrospection),
     context: ({ remoteAddress }) => ({ app, remoteAddress }) as Partial<RequestContext> as RequestContext,
   });
