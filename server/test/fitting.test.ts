@@ -377,7 +377,7 @@ describe('restart', () => {
     }
   });
 
-  it('keeps a finished job with its picture, video and look, and gives the same video when asked again', async () => {
+  it('keeps a finished job with its picture, video, look and personal colour card, and gives the same video when asked again', async () => {
     const dataDir = tempDataDir();
     const first = await startTestServer({ dataDir });
     const own = await signIn(first, 'keeping-kiosk');
@@ -393,7 +393,11 @@ describe('restart', () => {
       await first.gql(operations.StyleSuggestion.document, { garmentImage: model, modelImage: resultUrl, sessionId: `${jobCode}-look1` }, own.token)
     ).data.styleSuggestion;
     expect(look).toMatchObject({ success: true });
+    // A personal colour card saved for this fitting (as the card-save route records it).
+    const cardKey = first.app.files.save('personal-color-cards', 'png', await picture(20, 30, '#fde7f3'));
+    first.app.fitting.linkPersonalColorCard(first.app.fitting.job(1, jobCode)!.account_id, jobCode, cardKey);
     const before = {
+      card: first.app.files.read(cardKey)!,
       result: await bytesOf(resultUrl),
       video: await bytesOf(video.videoUrl),
       look: await bytesOf(look.resultImageUrl),
@@ -407,6 +411,7 @@ describe('restart', () => {
       expect((await bytesOf(job.resultImageUrl)).equals(before.result)).toBe(true);
       expect((await bytesOf(job.videoUrl)).equals(before.video)).toBe(true);
       expect((await bytesOf(job.styleSuggestionUrl)).equals(before.look)).toBe(true);
+      expect((await bytesOf(job.personalColorCardUrl)).equals(before.card)).toBe(true);
       const again = (await second.gql(operations.GenerateVideo.document, { imageUrl: job.resultImageUrl, sourceResultId: jobCode }, own.token)).data
         .generateVideo;
       expect(again).toMatchObject({ success: true, videoUrl: job.videoUrl });
