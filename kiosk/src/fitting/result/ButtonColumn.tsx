@@ -32,7 +32,7 @@ export function RoundButton({ title, testId, disabled, active, onClick, children
 
 export interface ButtonColumnProps {
   recommend: boolean;
-  /** Full screen is not offered while a video is being generated. */
+  /** Full screen is not offered while a video is being generated, nor without a picture. */
   fullScreenDisabled: boolean;
   /** Body analysis and personal colour are not offered while a video is made, or while one garment is shown. */
   tripsDisabled: boolean;

@@ -247,6 +247,7 @@ describe('views of a held result', () => {
     const { api } = fakeApi();
     mount('/result', api);
     expect(screen.getByText('No image found')).toBeTruthy();
+    expect((screen.getByTestId('button-fullscreen') as HTMLButtonElement).disabled).toBe(true);
   });
 });
 

@@ -239,7 +239,7 @@ export function ResultScreen({ api = virtualFittingApi, extras = RESULT_EXTRAS }
           />
           <ButtonColumn
             recommend={view.mode === 'recommend'}
-            fullScreenDisabled={videoGenerating}
+            fullScreenDisabled={videoGenerating || !stage}
             tripsDisabled={videoGenerating || isGarmentMode(view.mode)}
             hasModelPicture={Boolean(garmentAddress(outfit.userImage))}
             onFullScreen={() => setFullScreen(true)}
