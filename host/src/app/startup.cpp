@@ -154,6 +154,7 @@ std::unique_ptr<shell::Extension> make_updater(shell::App& app, const AppConfig&
     // Resolved now, while it still names the running file: a release replaces it.
     std::error_code ec;
     settings.executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    updater::adopt_package_install(settings);
     return updater::make_extension(std::make_shared<ShellUpdaterHost>(app), std::move(settings));
 }
 

@@ -16,6 +16,7 @@ PackageKind detect_kind(std::span<const uint8_t> bytes) {
     if (starts("PK")) return PackageKind::Zip;
     if (starts("MZ")) return PackageKind::WindowsSetup;
     if (starts("\x7f" "ELF")) return PackageKind::LinuxExecutable;
+    if (starts("!<arch>\ndebian-binary")) return PackageKind::DebianPackage;
     return PackageKind::WindowsInstaller;
 }
 
@@ -33,14 +34,13 @@ bool write_all(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-Status replace_executable(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
-    if (target.empty() || !target.has_filename())
-        return Status::failure("cannot install the update: the kiosk executable's path is unknown");
+Status write_file_atomically(const std::filesystem::path& target, std::span<const uint8_t> bytes, mode_t mode,
+                             std::string_view purpose) {
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     std::string temp = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
     auto fail = [&](std::string_view step, int err) {
-        return Status::failure("cannot install the update at " + target.string() + ": " + std::string(step) +
-                               ": " + std::strerror(err));
+        return Status::failure("cannot " + std::string(purpose) + " at " + target.string() + ": " +
+                               std::string(step) + ": " + std::strerror(err));
     };
 
     const int fd = ::mkstemp(temp.data());
@@ -53,7 +53,7 @@ Status replace_executable(const std::filesystem::path& target, std::span<const u
     };
     if (!write_all(fd, bytes)) return abandon("writing the new file");
     if (::fsync(fd) != 0) return abandon("flushing the new file");
-    if (::fchmod(fd, 0755) != 0) return abandon("making the new file executable");
+    if (::fchmod(fd, mode) != 0) return abandon((mode & 0111) ? "making the new file executable" : "setting the new file's mode");
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
@@ -62,7 +62,7 @@ Status replace_executable(const std::filesystem::path& target, std::span<const u
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        return fail("replacing the executable", err);
+        return fail(mode & 0111 ? "replacing the executable" : "renaming the new file into place", err);
     }
     // The rename itself reaches the disk with the folder's entry.
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
@@ -70,6 +70,12 @@ Status replace_executable(const std::filesystem::path& target, std::span<const u
         ::close(dir);
     }
     return {};
+}
+
+Status replace_executable(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
+    if (target.empty() || !target.has_filename())
+        return Status::failure("cannot install the update: the kiosk executable's path is unknown");
+    return write_file_atomically(target, bytes, 0755, "install the update");
 }
 
 std::string quote_windows_argument(std::string_view arg) {

@@ -3,6 +3,8 @@
 // Windows installers.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -18,14 +20,21 @@ enum class PackageKind {
     Zip,               // "PK": an archive holding the installer
     WindowsSetup,      // "MZ": the NSIS setup program
     LinuxExecutable,   // "\x7fELF": the kiosk executable itself
+    DebianPackage,     // "!<arch>\ndebian-binary": the packaged kiosk's release
     WindowsInstaller,  // anything else: a Windows Installer package
 };
 PackageKind detect_kind(std::span<const uint8_t> bytes);
 
 // Writes `bytes` next to `target` under a temporary name (same folder, so the
-// rename stays on one file system), flushes it to disk, makes it executable
-// (0755) and renames it over `target` in one step. On failure `target` is
-// untouched and the temporary file is removed.
+// rename stays on one file system), flushes it to disk, gives it `mode` and
+// renames it over `target` in one step; a symbolic link at `target` is
+// replaced, never followed. On failure `target` is untouched and the
+// temporary file is removed. Failures read "cannot <purpose> at TARGET: STEP:
+// REASON".
+Status write_file_atomically(const std::filesystem::path& target, std::span<const uint8_t> bytes, mode_t mode,
+                             std::string_view purpose);
+
+// The in-place replacement of the kiosk executable: the above with mode 0755.
 Status replace_executable(const std::filesystem::path& target, std::span<const uint8_t> bytes);
 
 // One argument quoted for a Windows command line (CommandLineToArgvW rules).

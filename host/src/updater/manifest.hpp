@@ -46,7 +46,8 @@ std::optional<std::string> rfc3339_error(std::string_view text);
 
 // The platform a build runs on: operating system ("linux", "windows"),
 // architecture ("x86_64", "aarch64", …) and installer kind ("nsis" on Windows,
-// "executable" on Linux, where the release is the kiosk executable itself).
+// "executable" on Linux, where the release is the kiosk executable itself;
+// "deb" for a kiosk installed from its Debian package).
 struct Target {
     std::string os;
     std::string arch;

@@ -54,10 +54,14 @@ std::optional<std::string> decode_base64(std::string_view text) {
 }
 
 std::variant<PublicKey, std::string> parse_public_key(std::string_view configured) {
-    auto fail = [](std::string_view reason) { return "invalid updater public key: " + std::string(reason); };
     const auto text = decode_base64(configured);
-    if (!text) return fail("the configured value is not base64");
-    const auto lines = lines_of(*text);
+    if (!text) return std::string("invalid updater public key: the configured value is not base64");
+    return parse_public_key_file(*text);
+}
+
+std::variant<PublicKey, std::string> parse_public_key_file(std::string_view text) {
+    auto fail = [](std::string_view reason) { return "invalid updater public key: " + std::string(reason); };
+    const auto lines = lines_of(text);
     if (lines.size() < 2 || !lines[0].starts_with(kUntrusted))
         return fail("expected an untrusted comment line and a key line");
     const auto raw = decode_base64(lines[1]);
@@ -71,12 +75,17 @@ std::variant<PublicKey, std::string> parse_public_key(std::string_view configure
 
 Status verify_signature(std::span<const uint8_t> data, std::string_view signature, const PublicKey& key,
                         std::string* trusted_comment) {
+    const auto text = decode_base64(signature);
+    if (!text) return Status::failure("The signature could not be decoded: it is not valid base64");
+    return verify_signature_file(data, *text, key, trusted_comment);
+}
+
+Status verify_signature_file(std::span<const uint8_t> data, std::string_view text, const PublicKey& key,
+                             std::string* trusted_comment) {
     auto undecodable = [](std::string_view reason) {
         return Status::failure("The signature could not be decoded: " + std::string(reason));
     };
-    const auto text = decode_base64(signature);
-    if (!text) return undecodable("it is not valid base64");
-    const auto lines = lines_of(*text);
+    const auto lines = lines_of(text);
     if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
         return undecodable("it is not a minisign signature file");
     const auto sig = decode_base64(lines[1]);

@@ -23,6 +23,8 @@ struct PublicKey {
 // Reads the configured key: the standard base64 of the text of a minisign
 // public-key file (an untrusted-comment line, then the base64 key line).
 std::variant<PublicKey, std::string> parse_public_key(std::string_view configured);
+// The same from the public-key file's text itself.
+std::variant<PublicKey, std::string> parse_public_key_file(std::string_view text);
 
 // Checks `data` against `signature`, the standard base64 of the text of a
 // minisign signature file. Failures: "The signature could not be decoded: …",
@@ -31,6 +33,9 @@ std::variant<PublicKey, std::string> parse_public_key(std::string_view configure
 // given, receives the comment the global signature covers.
 Status verify_signature(std::span<const uint8_t> data, std::string_view signature, const PublicKey& key,
                         std::string* trusted_comment = nullptr);
+// The same with the signature file's text itself.
+Status verify_signature_file(std::span<const uint8_t> data, std::string_view text, const PublicKey& key,
+                             std::string* trusted_comment = nullptr);
 
 // Standard base64 (with padding, surrounding white space ignored) to bytes;
 // nothing when the text is not base64.

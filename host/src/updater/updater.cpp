@@ -72,7 +72,8 @@ std::variant<std::optional<Update>, std::string> check_for_update(const Settings
     return last_error;
 }
 
-Status verify_and_install(std::span<const uint8_t> bytes, const Update& update, const Settings& settings) {
+Status verify_and_install(std::span<const uint8_t> bytes, const Update& update, const Settings& settings,
+                          const std::atomic<bool>* cancel) {
     auto key = parse_public_key(settings.public_key);
     if (auto* err = std::get_if<std::string>(&key)) return Status::failure(*err);
     std::string trusted_comment;
@@ -81,6 +82,13 @@ Status verify_and_install(std::span<const uint8_t> bytes, const Update& update, 
         return s;
     if (Status s = check_release_claim(trusted_comment, update.version, update.entry.url); !s.ok()) return s;
 #if defined(__linux__)
+    if (!settings.package_spool.empty()) {
+        // The package's files belong to root: the update helper installs it.
+        if (detect_kind(bytes) != PackageKind::DebianPackage)
+            return Status::failure("the release is not a Debian package; nothing was installed");
+        return hand_over_package(settings.package_spool, bytes, update.entry.signature, settings.hand_over_timeout,
+                                 cancel);
+    }
     // A Linux release is the kiosk executable itself.
     if (detect_kind(bytes) != PackageKind::LinuxExecutable)
         return Status::failure("the release is not a Linux executable; nothing was installed");
@@ -116,7 +124,7 @@ Status download_and_install(const Update& update, const Settings& settings, cons
         return Status::failure("the release is " + std::to_string(ok.body.size()) + " bytes, but its manifest states " +
                                std::to_string(*stated) + "; nothing was installed");
     if (progress.finished) progress.finished();
-    return verify_and_install(ok.body, update, settings);
+    return verify_and_install(ok.body, update, settings, cancel);
 }
 
 }  // namespace vestora::updater

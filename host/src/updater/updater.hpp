@@ -15,6 +15,7 @@
 
 #include "core/status.hpp"
 #include "updater/manifest.hpp"
+#include "updater/package_handover.hpp"
 
 namespace vestora::updater {
 
@@ -36,6 +37,11 @@ struct Settings {
     Target target = this_build();
     std::string user_agent;
     std::filesystem::path executable;  // the file a Linux release replaces
+    // A packaged kiosk (adopt_package_install): the update helper's spool,
+    // which a verified release (.deb) is handed to instead of replacing
+    // `executable`, and how long its answer is awaited.
+    std::filesystem::path package_spool;
+    std::chrono::milliseconds hand_over_timeout = kHandOverTimeout;
 };
 
 // A release newer than the running version, with this build's entry.
@@ -75,7 +81,9 @@ Status download_and_install(const Update& update, const Settings& settings, cons
                             const std::atomic<bool>* cancel = nullptr);
 
 // Verification and installation of downloaded bytes (the second half of
-// `download_and_install`).
-Status verify_and_install(std::span<const uint8_t> bytes, const Update& update, const Settings& settings);
+// `download_and_install`). A packaged kiosk hands the verified .deb over to
+// the update helper (package_handover.hpp).
+Status verify_and_install(std::span<const uint8_t> bytes, const Update& update, const Settings& settings,
+                          const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace vestora::updater
