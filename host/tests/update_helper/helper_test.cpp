@@ -20,18 +20,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vestora::updater::testing;
 
-// A package holding one file, /usr/share/vestora-kiosk/release, that names
-// its version.
+// A package holding one file, /usr/share/NAME/release, that names its
+// version.
 std::string build_deb(const fs::path& dir, const std::string& name, const std::string& version,
                       const std::string& depends = "") {
     const fs::path tree = dir / ("tree-" + name + "-" + version);
     fs::create_directories(tree / "DEBIAN");
-    fs::create_directories(tree / "usr/share/vestora-kiosk");
+    fs::create_directories(tree / "usr/share" / name);
     write_file(tree / "DEBIAN/control", "Package: " + name + "\nVersion: " + version +
                                             "\nArchitecture: all\nMaintainer: Vestora <dev@vestora.invalid>\n" +
                                             (depends.empty() ? "" : "Depends: " + depends + "\n") +
                                             "Description: update helper test package\n");
-    write_file(tree / "usr/share/vestora-kiosk/release", version + "\n");
+    write_file(tree / "usr/share" / name / "release", version + "\n");
     const fs::path deb = dir / (name + "_" + version + ".deb");
     const ProcessResult r =
         run_process({"/usr/bin/dpkg-deb", "--root-owner-group", "-Znone", "--build", tree.string(), deb.string()});
@@ -168,6 +168,17 @@ TEST_F(UpdateHelper, RefusesAndInstallsNothing) {
          },
          "release.deb is a symbolic link"},
         {"nothing handed over", [](UpdateHelper&) {}, "no release was handed over (release.deb is missing)"},
+        {"a package that needs exactly the installed version",
+         [](UpdateHelper& t) {
+             // The session's package pinned to this kiosk: apt would remove it.
+             const fs::path session = t.dir_.path() / "debs/session.deb";
+             write_file(session, t.deb("vestora-kiosk-session", "2.0", "vestora-kiosk (= 2.0)"));
+             const ProcessResult r =
+                 run_process({"/usr/bin/dpkg", "--root=" + t.root().string(), "--install", session.string()});
+             ASSERT_EQ(r.exit_code, 0);
+             t.hand_over_signed("vestora-kiosk", "2.1");
+         },
+         "installing it would also change other packages (Remv vestora-kiosk-session)"},
         {"a spool anyone may write",
          [](UpdateHelper& t) {
              t.hand_over_signed("vestora-kiosk", "2.1");
