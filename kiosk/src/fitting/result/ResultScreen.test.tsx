@@ -142,6 +142,21 @@ describe('opening the screen with a job code whose picture is not held', () => {
     expect(location.history?.at(-1)).toBe('/selection');
   });
 
+  it('gives up a load that never answers after 30 s, leaving the stage with its message', async () => {
+    vi.useFakeTimers();
+    try {
+      const { api, loads } = fakeApi();
+      mount('/result?resultId=J1', api);
+      await act(() => vi.advanceTimersByTimeAsync(29_999));
+      expect(screen.getByText('Loading result...')).toBeTruthy();
+      await act(() => vi.advanceTimersByTimeAsync(1));
+      expect(screen.getByText('Failed to load result')).toBeTruthy();
+      expect(loads[0].signal?.aborted).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('drops the load when the screen is left; its late answer changes nothing', async () => {
     const { api, loads } = fakeApi();
     const { unmount } = mount('/result?resultId=J1', api);

@@ -12,6 +12,8 @@ import { accessoryList } from '../session/garmentRef';
 
 export const RESULT_NOT_FOUND = 'Result not found';
 export const RESULT_LOAD_FAILED = 'Failed to load result';
+/** A load that has not answered by then is given up, so the stage never waits for ever. */
+export const RESULT_LOAD_TIMEOUT_MS = 30_000;
 
 /** A load that failed, for the job code it was made for. */
 export interface LoadError {
@@ -90,21 +92,32 @@ export function useResultLoad({ jobCodeParam, suggestionParam, api, onVideo }: R
     const fail = (message: string) => {
       if (!controller.signal.aborted) setLoadError({ jobCode: jobCodeParam, message });
     };
-    api.loadResult(jobCodeParam, controller.signal).then(
-      (result) => {
-        if (controller.signal.aborted) return;
-        if (!result?.resultImageUrl) return fail(RESULT_NOT_FOUND);
-        setLoadError(null);
-        applyLoadedResult({ ...result, resultImageUrl: result.resultImageUrl }, suggestionParam);
-        if (result.videoUrl) onVideo();
-      },
-      (error: unknown) => {
-        if (controller.signal.aborted) return;
-        console.error('[Result] Failed to load fitting result:', error);
-        fail(failureText(error) || RESULT_LOAD_FAILED);
-      },
-    );
-    return () => controller.abort();
+    const giveUp = setTimeout(() => {
+      console.error('[Result] Failed to load fitting result:', new Error(`no answer in ${RESULT_LOAD_TIMEOUT_MS} ms`));
+      fail(RESULT_LOAD_FAILED);
+      controller.abort();
+    }, RESULT_LOAD_TIMEOUT_MS);
+    api
+      .loadResult(jobCodeParam, controller.signal)
+      .then(
+        (result) => {
+          if (controller.signal.aborted) return;
+          if (!result?.resultImageUrl) return fail(RESULT_NOT_FOUND);
+          setLoadError(null);
+          applyLoadedResult({ ...result, resultImageUrl: result.resultImageUrl }, suggestionParam);
+          if (result.videoUrl) onVideo();
+        },
+        (error: unknown) => {
+          if (controller.signal.aborted) return;
+          console.error('[Result] Failed to load fitting result:', error);
+          fail(failureText(error) || RESULT_LOAD_FAILED);
+        },
+      )
+      .finally(() => clearTimeout(giveUp));
+    return () => {
+      clearTimeout(giveUp);
+      controller.abort();
+    };
     // The suggestion and the callbacks are read when the job code or the picture changes, not followed.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [jobCodeParam, resultImage]);
