@@ -275,10 +275,10 @@ std::variant<Installed, std::string> install_handed_over(const Options& options)
 }
 
 int run(const Options& options) {
-    // The request is taken first, so that the path unit does not start the
-    // helper again for the same hand-over.
+    // The request is taken first, even from a spool that is refused, so that
+    // the path unit does not start the helper again for the same hand-over.
     std::error_code ec;
-    if (!spool_problem(options.spool)) fs::remove(options.spool / updater::kSpoolRequest, ec);
+    if (fs::is_directory(fs::symlink_status(options.spool, ec))) fs::remove(options.spool / updater::kSpoolRequest, ec);
 
     auto result = install_handed_over(options);
     std::string outcome;

@@ -199,6 +199,7 @@ TEST_F(UpdateHelper, RefusesAndInstallsNothing) {
         EXPECT_EQ(installed_file(), "2.0\n");
         EXPECT_TRUE(names_in(dir_.path() / "work").empty());
         EXPECT_FALSE(fs::exists(restarted()));
+        EXPECT_FALSE(fs::exists(spool() / updater::kSpoolRequest));
         if (world_writable) continue;  // nothing is written into such a spool
         const std::string outcome = read_file(spool() / updater::kSpoolOutcome);
         EXPECT_TRUE(outcome.starts_with("refused: ")) << outcome;

@@ -9,6 +9,9 @@
 set -euo pipefail
 helper="$1"
 if [[ $(id -u) != 0 ]]; then echo "skipped: installing needs root"; exit 77; fi
+# dpkg allows one run at a time; the package checks on this machine install too.
+exec 9>/tmp/vestora-dpkg.lock
+flock 9
 state="$(dpkg-query -W -f '${Status}' vestora-kiosk 2>/dev/null || true)"
 if [[ -n "$state" && "$state" != *not-installed ]]; then
   echo "skipped: vestora-kiosk is installed on this machine ($(dpkg-query -W -f '${Version}' vestora-kiosk)); not replacing it"
