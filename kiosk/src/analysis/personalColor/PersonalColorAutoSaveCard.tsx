@@ -16,7 +16,8 @@ export const AUTO_SAVE_RETRIES = 3;
 // Failed attempts per analysis id, for the life of the page.
 const failures = new Map<string, number>();
 
-export function PersonalColorAutoSaveCard() {
+/** `jobFittingId`: the fitting job the card belongs to, when the screen shows one. */
+export function PersonalColorAutoSaveCard({ jobFittingId }: { jobFittingId?: string | null }) {
   const analysis = usePersonalColorStore((s) => s.analysisResult);
   const analysisId = usePersonalColorStore((s) => s.analysisId);
   const cardUrl = usePersonalColorStore((s) => s.personalColorCardUrl);
@@ -29,7 +30,7 @@ export function PersonalColorAutoSaveCard() {
     if (!wanted || !picturesReady || (failures.get(analysisId) ?? 0) > AUTO_SAVE_RETRIES) return;
     let current = true;
     const timer = setTimeout(() => {
-      saveCardFor(analysisId, draw).catch((error: unknown) => {
+      saveCardFor(analysisId, draw, jobFittingId).catch((error: unknown) => {
         console.error('[PersonalColorAutoSaveCard] Card save failed:', error);
         failures.set(analysisId, (failures.get(analysisId) ?? 0) + 1);
         if (current) setAttempt((n) => n + 1);
@@ -39,7 +40,7 @@ export function PersonalColorAutoSaveCard() {
       current = false;
       clearTimeout(timer);
     };
-  }, [wanted, picturesReady, analysisId, draw, attempt]);
+  }, [wanted, picturesReady, analysisId, draw, attempt, jobFittingId]);
 
   return wanted ? card : null;
 }

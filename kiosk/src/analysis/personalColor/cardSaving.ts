@@ -44,18 +44,19 @@ const saving = new Map<string, Promise<string>>();
 
 /**
  * Saves the card of analysis `analysisId`, drawn by `draw`, and records its
- * address as the held card when that analysis is still the held one.
+ * address as the held card when that analysis is still the held one. The card
+ * is linked to the fitting job `jobFittingId` when given, else to the job the
+ * analysis is linked to.
  * Fulfilled with the address; fails when the card cannot be drawn or saved.
  */
-export function saveCardFor(analysisId: string, draw: () => Promise<string>): Promise<string> {
+export function saveCardFor(analysisId: string, draw: () => Promise<string>, jobFittingId?: string | null): Promise<string> {
   const held = usePersonalColorStore.getState();
   if (held.analysisId === analysisId && held.personalColorCardUrl) return Promise.resolve(held.personalColorCardUrl);
   const running = saving.get(analysisId);
   if (running) return running;
   const job = (async () => {
     const png = await draw();
-    const { jobFittingId } = usePersonalColorStore.getState();
-    const url = await saveCardImage(png, analysisId, jobFittingId);
+    const url = await saveCardImage(png, analysisId, jobFittingId || usePersonalColorStore.getState().jobFittingId);
     const store = usePersonalColorStore.getState();
     if (store.analysisId === analysisId) store.setPersonalColorCardUrl(url);
     return url;

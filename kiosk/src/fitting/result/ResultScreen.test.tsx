@@ -11,6 +11,11 @@ import type { GarmentRecord } from '../session/garmentRef';
 import { QR_PLACEHOLDER } from './ResultQrBox';
 import { ResultScreen, type ResultApi } from './ResultScreen';
 
+// The card saver draws and uploads; here only whether it runs, and for which job, is seen.
+vi.mock('../../analysis/personalColor/PersonalColorAutoSaveCard', () => ({
+  PersonalColorAutoSaveCard: ({ jobFittingId }: { jobFittingId?: string | null }) => <div data-testid="card-saver" data-job={jobFittingId} />,
+}));
+
 const POSE = 'https://cdn/pose.png';
 const RESULT = 'https://cdn/result.png';
 const VIDEO = 'https://cdn/video.mp4';
@@ -263,6 +268,19 @@ describe('views of a held result', () => {
     mount('/result', api);
     expect(screen.getByText('No image found')).toBeTruthy();
     expect((screen.getByTestId('button-fullscreen') as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe("the personal-colour card", () => {
+  it.each([
+    ['an analysis without a card, opened with a job code', '/result?resultId=J1', null, 'J1'],
+    ['an analysis whose card is saved', '/result?resultId=J1', 'https://cdn/card.png', undefined],
+    ['no job code in the address', '/result', null, undefined],
+  ])('%s', (_case, address, cardUrl, job) => {
+    heldResult();
+    usePersonalColorStore.setState({ originalImage: POSE, analysisId: 'A1', analysisResult: {} as never, personalColorCardUrl: cardUrl });
+    mount(address, fakeApi().api);
+    expect(screen.queryByTestId('card-saver')?.dataset.job).toBe(job);
   });
 });
 

@@ -261,7 +261,7 @@ export function ResultScreen({ api = virtualFittingApi, extras = RESULT_EXTRAS }
           </FullScreenView>
         )}
         {Dialogs && <Dialogs />}
-        {params.resultId && cardWanted && <PersonalColorAutoSaveCard />}
+        {params.resultId && cardWanted && <PersonalColorAutoSaveCard jobFittingId={params.resultId} />}
         </div>
       </PinkBackdrop>
     </ResultScreenContext.Provider>
