@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "test_support.hpp"
 #include "update_helper/process.hpp"
 #include "updater/minisign.hpp"
 #include "updater/package_handover.hpp"
+#include "updater/updater.hpp"
 
 namespace vestora::update_helper {
 namespace {
@@ -225,26 +227,54 @@ TEST_F(UpdateHelper, CompletesAnInstallationCutShortOfTheSameVersion) {
     EXPECT_EQ(r.output, "install ok installed");
 }
 
-TEST_F(UpdateHelper, TheKioskHandsOverAndHearsTheAnswer) {
-    // The kiosk's side (the updater) and the helper's, on one spool.
-    const std::string release = deb("vestora-kiosk", "2.1");
-    const std::string sig = sign(key_, bytes_of(release));
-    std::thread helper([&] {
-        while (!fs::exists(spool() / updater::kSpoolRequest)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        run(options());
+// The helper's side, played by a thread: runs once the kiosk's request is there.
+std::thread helper_on_request(const UpdateHelper& t) {
+    return std::thread([&t] {
+        for (int i = 0; i < 6000 && !fs::exists(t.spool() / updater::kSpoolRequest); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        run(t.options());
     });
-    Status s = updater::hand_over_package(spool(), bytes_of(release), sig, std::chrono::minutes(2));
+}
+
+TEST_F(UpdateHelper, APackagedKioskUpdatesFromItsReleaseHostThroughTheHelper) {
+    // The release host publishes 2.1 for packaged kiosks ("deb" entries).
+    HttpsServer server;
+    ASSERT_TRUE(server.running());
+    const std::string name = "vestora-kiosk_2.1_all.deb";
+    const std::string release = deb("vestora-kiosk", "2.1");
+    write_file(server.files() / name, release);
+    const nlohmann::json entry = {{"url", server.url("/files/" + name)},
+                                  {"signature", sign(key_, bytes_of(release), claim("2.1.0", name))},
+                                  {"size", release.size()}};
+    write_file(server.files() / "latest.json",
+               nlohmann::json{{"version", "2.1.0"}, {"platforms", {{"linux-x86_64-deb", entry}}}}.dump());
+
+    updater::Settings settings;
+    settings.current_version = "2.0.0";
+    settings.endpoints = {server.url("/files/latest.json")};
+    settings.public_key = key_.configured();
+    settings.ca_file = server.cert_file();
+    settings.executable = "/usr/bin/env";  // root's, under /usr: as a packaged kiosk's
+    updater::adopt_package_install(settings);
+    ASSERT_EQ(settings.target.kind, "deb");
+    settings.package_spool = spool();
+
+    auto found = updater::check_for_update(settings, std::chrono::seconds(30));
+    ASSERT_TRUE(std::holds_alternative<std::optional<updater::Update>>(found)) << std::get<std::string>(found);
+    const auto& update = std::get<std::optional<updater::Update>>(found);
+    ASSERT_TRUE(update.has_value());
+    std::thread helper = helper_on_request(*this);
+    Status s = updater::download_and_install(*update, settings, {});
     helper.join();
     EXPECT_TRUE(s.ok()) << s.error();
     EXPECT_EQ(installed_version(), "2.1");
+    EXPECT_EQ(installed_file(), "2.1\n");
 
+    // A refusal reaches the kiosk with the helper's reason.
     const std::string older = deb("vestora-kiosk", "1.0");
-    std::thread refusing([&] {
-        while (!fs::exists(spool() / updater::kSpoolRequest)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        run(options());
-    });
+    helper = helper_on_request(*this);
     s = updater::hand_over_package(spool(), bytes_of(older), sign(key_, bytes_of(older)), std::chrono::minutes(2));
-    refusing.join();
+    helper.join();
     EXPECT_EQ(s.error(),
               "the update helper refused the release: the release's version 1.0 is not above the installed 2.1; "
               "nothing was installed");
