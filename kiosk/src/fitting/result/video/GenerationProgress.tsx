@@ -1,6 +1,7 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { playableUrl } from '../../../frame/media/playableUrl';
 import styles from './GenerationProgress.module.css';
+import { releaseMedia } from './releaseMedia';
 
 const AD_VIDEO = '/video/ads-video-2.webm';
 
@@ -18,6 +19,7 @@ export function waitingLayer(progress: number): WaitingLayer {
 /** The advertising loop, from a source the engine can play (the desktop shell plays archive media only as blobs). */
 function AdVideo() {
   const [source, setSource] = useState<string | null>(null);
+  const ref = useRef<HTMLVideoElement>(null);
   useEffect(() => {
     let live = true;
     playableUrl(AD_VIDEO).then(
@@ -28,7 +30,11 @@ function AdVideo() {
       live = false;
     };
   }, []);
-  return source ? <video className={`${styles.layer} ${styles.adVideo}`} src={source} autoPlay loop muted playsInline /> : null;
+  useEffect(() => {
+    const video = ref.current;
+    return video ? () => releaseMedia(video) : undefined;
+  }, [source]);
+  return source ? <video ref={ref} className={`${styles.layer} ${styles.adVideo}`} src={source} autoPlay loop muted playsInline /> : null;
 }
 
 export interface GenerationProgressProps {

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useResultScreen } from '../resultScreenContext';
+import { releaseMedia } from './releaseMedia';
 import styles from './VideoLayer.module.css';
 
 /**
@@ -17,6 +18,7 @@ export function VideoLayer({ fullScreen }: { fullScreen: boolean }) {
     if (!video || !address) return;
     video.muted = true; // before play(): an unmuted start may be refused
     video.play().catch(() => {});
+    return () => releaseMedia(video);
   }, [address]);
 
   if (!address) return null;

@@ -61,9 +61,10 @@ describe('the fitting video on the result screen', () => {
     expect(screen.getByTestId('fitting-video-fullscreen').getAttribute('src')).toBe(VIDEO);
     await press('fullscreen-close');
 
-    // Pause, resume: no request either time.
+    // Pause, resume: no request either time. The hidden player lets go of its source at once.
     await press('button-video');
     expect(screen.queryByTestId('fitting-video')).toBeNull();
+    expect(video.hasAttribute('src')).toBe(false);
     expect(qr()).toBe(RESULT);
     expect(videoButton().querySelector('[data-face]')?.getAttribute('data-face')).toBe('play');
     await press('button-video');
