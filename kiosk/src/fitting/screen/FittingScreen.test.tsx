@@ -24,6 +24,7 @@ vi.mock('./resultPicture', async (original) => ({
   ...(await original<typeof import('./resultPicture')>()),
   fetchResultPicture: picture.fetch,
 }));
+vi.mock('../result/ResultScreen', () => ({ ResultScreen: () => null }));
 // The card drawer is the personal-colour screen's own work.
 vi.mock('../../analysis/personalColor/PersonalColorAutoSaveCard', () => ({ PersonalColorAutoSaveCard: () => null }));
 

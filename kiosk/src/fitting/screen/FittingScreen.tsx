@@ -32,6 +32,8 @@ export function FittingScreen() {
 
   useEffect(() => {
     if (!ready) navigate('/selection', { replace: true });
+    // The result screen's code loads while the job runs, so that the screen opens at once when it ends.
+    else void import('../result/ResultScreen').catch(() => {});
   }, [ready, navigate]);
 
   useRepeatingVoice('fitting_in_progress', ready, 0, 0, 1);
