@@ -3,16 +3,34 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Router } from 'wouter';
 import { memoryLocation } from 'wouter/memory-location';
 import { useSettingsStore } from '../../frame/stores/settingsStore';
-import { drawCard, NO_CARD_DATA, ONE_PIXEL, saveCardFor } from './cardSaving';
+import { drawCard, fittedRect, NO_CARD_DATA, ONE_PIXEL } from './cardDrawing';
+import { saveCardFor } from './cardSaving';
 import { PersonalColorAutoSaveCard } from './PersonalColorAutoSaveCard';
 import { PersonalColorScreen } from './PersonalColorScreen';
 import { usePersonalColorStore } from './personalColorStore';
 import { ANALYSIS, fakeServiceFetch, jsonAnswer, pictureAnswer } from './testing';
 
-const drawing = vi.hoisted(() => ({ toPng: vi.fn<(node: HTMLElement, options: object) => Promise<string>>() }));
-vi.mock('html-to-image', () => ({ toPng: drawing.toPng }));
+const drawing = vi.hoisted(() => ({ toCanvas: vi.fn<(node: HTMLElement, options: object) => Promise<HTMLCanvasElement>>() }));
+vi.mock('html-to-image', () => ({ toCanvas: drawing.toCanvas }));
 
 const PNG = 'data:image/png;base64,CARD';
+
+/** A canvas as `toCanvas` gives it: its picture is `png`, its pen records what is painted on it. */
+function fakeCanvas(png = PNG) {
+  const pen = {
+    setTransform: vi.fn(),
+    save: vi.fn(),
+    restore: vi.fn(),
+    beginPath: vi.fn(),
+    rect: vi.fn(),
+    roundRect: vi.fn(),
+    clip: vi.fn(),
+    drawImage: vi.fn(),
+    imageSmoothingQuality: 'low',
+  };
+  const canvas = { getContext: () => pen, toDataURL: () => png } as unknown as HTMLCanvasElement;
+  return { canvas, pen };
+}
 const CARD_URL = 'https://api.example.test/files/card.png';
 const store = () => usePersonalColorStore.getState();
 
@@ -34,7 +52,7 @@ beforeEach(() => {
   useSettingsStore.setState({ isVoiceGuideEnabled: false });
   store().reset();
   usePersonalColorStore.setState({ originalImage: 'data:image/jpeg;base64,PHOTO', analysisResult: ANALYSIS, analysisId: 'a1', jobFittingId: 'job-1' });
-  drawing.toPng.mockReset().mockResolvedValue(PNG);
+  drawing.toCanvas.mockReset().mockImplementation(async () => fakeCanvas().canvas);
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
 afterEach(() => {
@@ -46,33 +64,84 @@ afterEach(() => {
 });
 
 describe('saving a card', () => {
-  it('draws at twice the size on white, without web fonts, with a one-pixel placeholder, after 500 ms', async () => {
-    const node = document.createElement('div');
-    const drawn = drawCard(node);
+  it('draws once, after 500 ms, on white at twice the size without web fonts, from a stand-in without picture data', async () => {
+    const card = document.createElement('div');
+    card.dataset.testid = 'pc-card';
+    card.innerHTML = '<img src="data:image/png;base64,LOGO"><p>가을 웜 딥</p>';
+    document.body.append(card);
+    let drawn: HTMLElement | undefined;
+    drawing.toCanvas.mockImplementation(async (node) => {
+      drawn = node.cloneNode(true) as HTMLElement;
+      expect(node.isConnected).toBe(true);
+      return fakeCanvas().canvas;
+    });
+    const png = drawCard(card);
     await vi.advanceTimersByTimeAsync(499);
-    expect(drawing.toPng).not.toHaveBeenCalled();
+    expect(drawing.toCanvas).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    await expect(drawn).resolves.toBe(PNG);
-    expect(drawing.toPng).toHaveBeenCalledWith(node, { pixelRatio: 2, backgroundColor: '#ffffff', skipFonts: true, imagePlaceholder: ONE_PIXEL });
-    expect(drawing.toPng).toHaveBeenCalledTimes(2);
+    await expect(png).resolves.toBe(PNG);
+    expect(drawing.toCanvas).toHaveBeenCalledTimes(1);
+    expect(drawing.toCanvas.mock.calls[0][1]).toEqual({ pixelRatio: 2, backgroundColor: '#ffffff', skipFonts: true, imagePlaceholder: ONE_PIXEL });
+    // The stand-in holds the card's text; its picture keeps its place, hidden and empty; it is gone afterwards.
+    expect(drawn!.textContent).toBe('가을 웜 딥');
+    const standIn = drawn!.querySelector('img')!;
+    expect([standIn.getAttribute('src'), standIn.style.visibility]).toEqual([ONE_PIXEL, 'hidden']);
+    expect(document.querySelectorAll('img')).toHaveLength(1);
+    expect(card.querySelector('img')!.getAttribute('src')).toBe('data:image/png;base64,LOGO');
 
-    drawing.toPng.mockResolvedValue('data:,');
-    const empty = drawCard(node);
+    drawing.toCanvas.mockImplementation(async () => fakeCanvas('data:,').canvas);
+    const empty = drawCard(card);
     const failed = expect(empty).rejects.toThrow(NO_CARD_DATA);
     await vi.advanceTimersByTimeAsync(500);
     await failed;
+    card.remove();
+  });
+
+  it('paints each decoded picture at its place, cut to its frame; one that cannot be decoded is left out', async () => {
+    const card = document.createElement('div');
+    card.innerHTML =
+      '<img class="logo" src="data:image/png;base64,LOGO">' +
+      '<div class="frame" style="overflow: hidden; border-top-left-radius: 24px"><img class="photo" src="data:image/png;base64,PHOTO"></div>' +
+      '<img class="broken" src="data:image/png;base64,BROKEN">';
+    document.body.append(card);
+    const at = (selector: string, x: number, y: number, width: number, height: number) =>
+      vi.spyOn(selector ? card.querySelector(selector)! : card, 'getBoundingClientRect').mockReturnValue({ left: x, top: y, width, height } as DOMRect);
+    at('', -20000, 10, 1080, 2000);
+    at('.logo', -20000 + 400, 50, 280, 117);
+    at('.frame', -20000 + 100, 300, 310, 317);
+    at('.photo', -20000 + 100, 300, 310, 317);
+    at('.broken', -20000 + 400, 1800, 200, 110);
+    for (const picture of card.querySelectorAll('img')) {
+      const works = !picture.classList.contains('broken');
+      Object.defineProperties(picture, {
+        decode: { value: () => (works ? Promise.resolve() : Promise.reject(new Error('EncodingError'))) },
+        naturalWidth: { value: 560 },
+        naturalHeight: { value: 234 },
+      });
+    }
+    const { canvas, pen } = fakeCanvas();
+    drawing.toCanvas.mockResolvedValue(canvas);
+    const png = drawCard(card);
+    await vi.advanceTimersByTimeAsync(500);
+    await png;
+    expect(pen.setTransform).toHaveBeenCalledWith(2, 0, 0, 2, 0, 0);
+    expect(pen.drawImage.mock.calls.map(([picture, ...rect]) => [(picture as HTMLElement).className, ...rect])).toEqual([
+      ['logo', 400, 40, 280, 117],
+      ['photo', 100, 290, 310, 317],
+    ]);
+    expect(pen.rect).toHaveBeenCalledWith(400, 40, 280, 117);
+    expect(pen.roundRect).toHaveBeenCalledWith(100, 290, 310, 317, 24);
+    card.remove();
   });
 
   it.each([
-    ['the pictures come in on the second drawing', ['no-pictures', 'whole', 'whole'], 'whole', 3],
-    ['they come in late', ['none', 'logo', 'logo and photo', 'logo and photo'], 'logo and photo', 4],
-    ['the drawings never agree', ['1', '2', '3', '4', '5'], '4', 4],
-  ])('draws the card again until two drawings agree: %s', async (_, drawings, kept, calls) => {
-    for (const text of drawings) drawing.toPng.mockResolvedValueOnce(`data:image/png;base64,${text}`);
-    const drawn = drawCard(document.createElement('div'));
-    await vi.advanceTimersByTimeAsync(500);
-    await expect(drawn).resolves.toBe(`data:image/png;base64,${kept}`);
-    expect(drawing.toPng).toHaveBeenCalledTimes(calls);
+    ['cover from the top: the sides are cut', 'cover', '50% 0%', { width: 600, height: 400 }, { x: -82.75, y: 0, width: 475.5, height: 317 }],
+    ['cover, centred: top and bottom are cut', 'cover', '50% 50%', { width: 310, height: 634 }, { x: 0, y: -158.5, width: 310, height: 634 }],
+    ['contain, centred', 'contain', '50% 50%', { width: 620, height: 317 }, { x: 0, y: 79.25, width: 310, height: 158.5 }],
+    ['fill', 'fill', '50% 50%', { width: 10, height: 10 }, { x: 0, y: 0, width: 310, height: 317 }],
+    ['none, placed in pixels', 'none', '5px 6px', { width: 100, height: 50 }, { x: 5, y: 6, width: 100, height: 50 }],
+  ])('fits a picture as the page does: %s', (_, fit, position, natural, rect) => {
+    expect(fittedRect(natural, { box: { x: 0, y: 0, width: 310, height: 317 }, fit, position })).toEqual(rect);
   });
 
   it('shares one save per analysis, records the address, and does not save a saved card again', async () => {
@@ -112,11 +181,11 @@ describe('the result page', () => {
     const fetchMock = service();
     mountResult();
     await act(() => vi.advanceTimersByTimeAsync(1199));
-    expect(drawing.toPng).not.toHaveBeenCalled();
+    expect(drawing.toCanvas).not.toHaveBeenCalled();
     await act(() => vi.advanceTimersByTimeAsync(600));
     expect(saves(fetchMock)).toHaveLength(1);
     expect(store().personalColorCardUrl).toBe(CARD_URL);
-    expect(drawing.toPng.mock.calls[0][0].dataset.testid).toBe('pc-card');
+    expect(drawing.toCanvas.mock.calls[0][0].querySelector('[data-testid=pc-summary]')).not.toBeNull();
 
     fireEvent.click(screen.getByTestId('pc-save'));
     expect(screen.getByTestId('pc-qr').dataset.text).toBe(CARD_URL);

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import type { PersonalColorAnalysis } from './analysisResult';
-import { drawCard } from './cardSaving';
+import { drawCard } from './cardDrawing';
 import { CARD_WIDTH, EVENT_LOGO, PARTNER_LOGO, PersonalColorCard, type CardPictures } from './PersonalColorCard';
 import { fetchImageAsBase64 } from './personalColorService';
 import styles from './PersonalColorCard.module.css';
