@@ -220,6 +220,7 @@ export const en = {
   VIDEO_DISABLED_FOR_MEMBER: 'Video creation is disabled for this profile.',
   VIDEO_LIMIT_EXCEEDED: 'Video limit has been reached.',
   VIDEO_ERROR_POLICY: 'API policy error due to certain brands or models. Please try again with a different model or item!',
+  VIDEO_UNAVAILABLE: 'Video creation is not available right now. Please try again later.',
   AI_SYSTEM_STARTING: 'Starting the AI system...',
   AI_ANALYZING: 'Analyzing...',
   AI_RECOMMEND: 'AI Recommend',

@@ -222,6 +222,7 @@ export const ja: Record<MessageKey | 'FEATURE_UNDER_DEVELOPMENT', string> = {
   VIDEO_DISABLED_FOR_MEMBER: 'このプロフィールでは動画の作成が無効になっています。',
   VIDEO_LIMIT_EXCEEDED: '動画の作成上限に達しました。',
   VIDEO_ERROR_POLICY: '一部のブランドやモデルによるAPIポリシーエラーです。別のモデルやアイテムでもう一度お試しください！',
+  VIDEO_UNAVAILABLE: '現在、動画を作成できません。しばらくしてからもう一度お試しください。',
   AI_SYSTEM_STARTING: 'AIシステムを起動しています...',
   AI_ANALYZING: '分析中...',
   AI_RECOMMEND: 'AIおすすめ',

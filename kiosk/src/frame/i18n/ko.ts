@@ -219,6 +219,7 @@ export const ko: MessageTable = {
   VIDEO_DISABLED_FOR_MEMBER: '이 프로필은 영상 생성이 비활성화되어 있습니다.',
   VIDEO_LIMIT_EXCEEDED: '영상 생성 한도에 도달했습니다.',
   VIDEO_ERROR_POLICY: '일부 브랜드나 모델로 인한 API 정책 오류입니다. 다른 모델이나 아이템으로 다시 시도해 주세요!',
+  VIDEO_UNAVAILABLE: '지금은 영상을 만들 수 없습니다. 잠시 후 다시 시도해 주세요.',
   AI_SYSTEM_STARTING: 'AI 시스템을 시작하고 있어요...',
   AI_ANALYZING: '분석 중...',
   AI_RECOMMEND: 'AI 추천',

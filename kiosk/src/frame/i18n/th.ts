@@ -219,6 +219,7 @@ export const th: MessageTable = {
   VIDEO_DISABLED_FOR_MEMBER: 'ปิดการสร้างวิดีโอสำหรับโปรไฟล์นี้',
   VIDEO_LIMIT_EXCEEDED: 'สร้างวิดีโอครบจำนวนที่กำหนดแล้ว',
   VIDEO_ERROR_POLICY: 'เกิดข้อผิดพลาดด้านนโยบาย API จากบางแบรนด์หรือโมเดล กรุณาลองใหม่กับโมเดลหรือไอเทมอื่น!',
+  VIDEO_UNAVAILABLE: 'ขณะนี้ไม่สามารถสร้างวิดีโอได้ กรุณาลองใหม่อีกครั้งในภายหลัง',
   AI_SYSTEM_STARTING: 'กำลังเริ่มระบบ AI...',
   AI_ANALYZING: 'กำลังวิเคราะห์...',
   AI_RECOMMEND: 'AI แนะนำ',

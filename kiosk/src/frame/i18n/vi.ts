@@ -219,6 +219,7 @@ export const vi: MessageTable = {
   VIDEO_DISABLED_FOR_MEMBER: 'Hồ sơ này đã tắt tính năng tạo video.',
   VIDEO_LIMIT_EXCEEDED: 'Đã đạt giới hạn tạo video.',
   VIDEO_ERROR_POLICY: 'Lỗi chính sách API do một số thương hiệu hoặc người mẫu. Vui lòng thử lại với người mẫu hoặc món đồ khác!',
+  VIDEO_UNAVAILABLE: 'Hiện không thể tạo video. Vui lòng thử lại sau.',
   AI_SYSTEM_STARTING: 'Đang khởi động hệ thống AI...',
   AI_ANALYZING: 'Đang phân tích...',
   AI_RECOMMEND: 'AI gợi ý',

@@ -221,6 +221,7 @@ export const zhCN: MessageTable = {
   VIDEO_DISABLED_FOR_MEMBER: '此账户已停用视频生成。',
   VIDEO_LIMIT_EXCEEDED: '已达到视频生成上限。',
   VIDEO_ERROR_POLICY: '因部分品牌或模特导致 API 政策错误，请更换模特或单品后重试！',
+  VIDEO_UNAVAILABLE: '目前无法生成视频，请稍后再试。',
   AI_SYSTEM_STARTING: '正在启动 AI 系统...',
   AI_ANALYZING: '分析中...',
   AI_RECOMMEND: 'AI 推荐',

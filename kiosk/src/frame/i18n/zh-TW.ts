@@ -221,6 +221,7 @@ export const zhTW: MessageTable = {
   VIDEO_DISABLED_FOR_MEMBER: '此帳號已停用影片產生功能。',
   VIDEO_LIMIT_EXCEEDED: '已達影片產生上限。',
   VIDEO_ERROR_POLICY: '因部分品牌或模特兒導致 API 政策錯誤，請更換模特兒或單品後再試一次！',
+  VIDEO_UNAVAILABLE: '目前無法生成影片，請稍後再試。',
   AI_SYSTEM_STARTING: '正在啟動 AI 系統...',
   AI_ANALYZING: '分析中...',
   AI_RECOMMEND: 'AI 推薦',
