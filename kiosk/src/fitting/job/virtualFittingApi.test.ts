@@ -4,22 +4,30 @@ import {
   createVirtualFittingApi,
   MAX_POLL_ROUNDS,
   POLL_INTERVAL_MS,
+  STATUS_TIMEOUT_MS,
+  SUBMIT_TIMEOUT_MS,
   type FittingRequestContext,
   type SubmitFittingInput,
   type VirtualFittingDependencies,
 } from './virtualFittingApi';
 
 type Answer = unknown | Error | (() => unknown);
+/** An answer that never comes: the request fails when its time limit runs out, as the transport's does. */
+const NO_ANSWER = Symbol('no answer');
 
 /** A fake transport answering each operation from its own queue (the last answer repeats). */
 function fakeSend(answers: Record<string, Answer[]>) {
   const calls: { name: string; variables: Record<string, unknown>; token?: string | null }[] = [];
-  const send = vi.fn(async (name: string, variables: Record<string, unknown>, options: { token?: string | null; signal?: AbortSignal } = {}) => {
+  const send = vi.fn(async (name: string, variables: Record<string, unknown>, options: { token?: string | null; signal?: AbortSignal; timeoutMs?: number } = {}) => {
     calls.push({ name, variables, token: options.token });
     if (options.signal?.aborted) throw new DOMException('The operation was aborted.', 'AbortError');
     const queue = answers[name] ?? [];
     const answer = queue.length > 1 ? queue.shift() : queue[0];
     const value = typeof answer === 'function' ? (answer as () => unknown)() : answer;
+    if (value === NO_ANSWER) {
+      await new Promise((resolve) => options.timeoutMs !== undefined && setTimeout(resolve, options.timeoutMs));
+      throw new DOMException('The operation timed out.', 'TimeoutError');
+    }
     if (value instanceof Error) throw value;
     return value;
   });
@@ -130,15 +138,17 @@ describe('submit and follow', () => {
     expect(events.slice(1)).toEqual(['terminal FAILED', `finished 1 FAILED ${POLL_INTERVAL_MS}`]);
   });
 
-  it('counts failed polls as rounds and times out after 60 rounds', async () => {
+  it('counts failed and unanswered polls as rounds and times out after 60 rounds', async () => {
     let round = 0;
     const { send, calls } = fakeSend({
       VirtualFittingV5: [accepted],
-      GetJobFittingStatus: [() => (++round === 5 ? new Error('GraphQL query failed with status 502') : status('PROCESSING'))],
+      GetJobFittingStatus: [
+        () => (++round === 5 ? new Error('GraphQL query failed with status 502') : round === 7 ? NO_ANSWER : status('PROCESSING')),
+      ],
     });
     const { input, events } = submission();
     const outcome = createVirtualFittingApi({ send, context: () => context() }).submitAndFollow(input);
-    await vi.advanceTimersByTimeAsync(MAX_POLL_ROUNDS * POLL_INTERVAL_MS);
+    await vi.advanceTimersByTimeAsync(MAX_POLL_ROUNDS * POLL_INTERVAL_MS + STATUS_TIMEOUT_MS);
     await expect(outcome).resolves.toEqual({
       success: false,
       resultId: 'JOB-1',
@@ -146,7 +156,14 @@ describe('submit and follow', () => {
     });
     expect(console.warn).toHaveBeenCalledWith('[virtualFittingApi] polling error:', expect.any(Error));
     expect(calls.filter((c) => c.name === 'GetJobFittingStatus')).toHaveLength(MAX_POLL_ROUNDS);
-    expect(events).toEqual(['accepted JOB-1', `finished 60 TIMEOUT ${MAX_POLL_ROUNDS * POLL_INTERVAL_MS}`]);
+    expect(events).toEqual(['accepted JOB-1', `finished 60 TIMEOUT ${MAX_POLL_ROUNDS * POLL_INTERVAL_MS + STATUS_TIMEOUT_MS}`]);
+  });
+
+  it('gives a submission that gets no answer up as timed out', async () => {
+    const { send } = fakeSend({ VirtualFittingV5: [NO_ANSWER] });
+    const outcome = createVirtualFittingApi({ send, context: () => context() }).submitAndFollow(submission().input);
+    await vi.advanceTimersByTimeAsync(SUBMIT_TIMEOUT_MS);
+    await expect(outcome).resolves.toEqual({ success: false, resultId: null, error: { code: 'AI_SERVICE_TIMEOUT', message: 'Virtual fitting timed out' } });
   });
 
   it('ends at once on abort, reporting the rounds done', async () => {

@@ -10,6 +10,7 @@ import type {
   FittingTimelineEventInput,
   FittingTraceInput,
   JobFittingStatus,
+  VirtualFittingV5Payload,
   VirtualFittingV5Variables,
 } from '../../backend/documents';
 import { getDeviceId } from '../../backend/deviceIdentity';
@@ -33,6 +34,14 @@ export const FITTING_TIMEOUT_MESSAGE = 'Virtual fitting timed out';
 export const POLL_INTERVAL_MS = 1500;
 /** Status requests made before a job counts as timed out. */
 export const MAX_POLL_ROUNDS = 60;
+/**
+ * Longest wait for the back end to accept a job (the request carries the
+ * pictures), and for one status answer; a request that gets no answer must
+ * not hold the fitting screen for ever. A status request that runs out counts
+ * as a failed round.
+ */
+export const SUBMIT_TIMEOUT_MS = 60_000;
+export const STATUS_TIMEOUT_MS = 15_000;
 
 /** How a submitted job ended. */
 export interface FittingOutcome {
@@ -98,6 +107,7 @@ export interface VirtualFittingDependencies {
 }
 
 const abortError = () => new DOMException('The operation was aborted.', 'AbortError');
+const isTimeoutError = (error: unknown) => (error as { name?: unknown } | null)?.name === 'TimeoutError';
 
 /** Resolves after `ms`; rejects with the abort error at once when `signal` aborts. */
 function pause(ms: number, signal: AbortSignal | undefined): Promise<void> {
@@ -125,9 +135,9 @@ export function createVirtualFittingApi({ send, context }: VirtualFittingDepende
     return ctx;
   };
 
-  async function getStatus(jobCode: string, signal?: AbortSignal): Promise<JobFittingStatus> {
+  async function getStatus(jobCode: string, signal?: AbortSignal, timeoutMs?: number): Promise<JobFittingStatus> {
     const ctx = signedIn();
-    const answer = await send('GetJobFittingStatus', { jobCode, highQuality: ctx.highQuality }, { token: ctx.token, signal });
+    const answer = await send('GetJobFittingStatus', { jobCode, highQuality: ctx.highQuality }, { token: ctx.token, signal, timeoutMs });
     return answer.getJobFittingStatus;
   }
 
@@ -147,7 +157,7 @@ export function createVirtualFittingApi({ send, context }: VirtualFittingDepende
       }
       let status: JobFittingStatus;
       try {
-        status = await getStatus(jobCode, input.signal);
+        status = await getStatus(jobCode, input.signal, STATUS_TIMEOUT_MS);
       } catch (error) {
         if (isAbortError(error) || input.signal?.aborted) throw isAbortError(error) ? error : abortError();
         console.warn('[virtualFittingApi] polling error:', error);
@@ -183,8 +193,13 @@ export function createVirtualFittingApi({ send, context }: VirtualFittingDepende
       jobFittingId: given(ctx.jobFittingId) || undefined,
       trace: input.trace ? { correlationId: input.trace.correlationId, events: input.trace.events } : undefined,
     };
-    const answer = await send('VirtualFittingV5', variables, { token: ctx.token, signal: input.signal });
-    const accepted = answer.virtualFittingV5;
+    let accepted: VirtualFittingV5Payload | undefined;
+    try {
+      accepted = (await send('VirtualFittingV5', variables, { token: ctx.token, signal: input.signal, timeoutMs: SUBMIT_TIMEOUT_MS })).virtualFittingV5;
+    } catch (error) {
+      if (!isTimeoutError(error)) throw error;
+      return { success: false, resultId: null, error: { code: AI_SERVICE_TIMEOUT, message: FITTING_TIMEOUT_MESSAGE } };
+    }
     if (!accepted?.success || !accepted.resultId) {
       return { success: false, resultId: accepted?.resultId ?? null, resultImageUrl: accepted?.resultImageUrl ?? null, error: accepted?.error ?? null };
     }
