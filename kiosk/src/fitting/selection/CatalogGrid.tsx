@@ -3,7 +3,7 @@
 // next page as it nears the visible area; and pull to refresh at the top.
 
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type TouchEvent } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState, type ReactNode, type TouchEvent } from 'react';
 import { useTranslate } from '../../frame/stores/languageStore';
 import type { CatalogItem } from './catalogItem';
 import { pullDistance, releasesRefresh, REFRESH_PULL_PX, spinnerTurn } from './pullToRefresh';
@@ -26,8 +26,25 @@ export interface CatalogGridProps {
   onRefresh(): void;
 }
 
-function CatalogTile({ item, isModel, chosen, onTap }: { item: CatalogItem; isModel: boolean; chosen: boolean; onTap(): void }) {
-  const [loaded, setLoaded] = useState(false);
+/**
+ * Pictures already drawn once in a tile. A row scrolled away and back is
+ * built anew; its tiles show such a picture at once, without the placeholder
+ * and the fade, as it is still in the engine's memory.
+ */
+const shownPictures = new Set<string>();
+
+interface CatalogTileProps {
+  item: CatalogItem;
+  isModel: boolean;
+  chosen: boolean;
+  onTap(item: CatalogItem): void;
+}
+
+// Drawn again only when its own item or highlight changes, not on every
+// scroll step of the grid.
+const CatalogTile = memo(function CatalogTile({ item, isModel, chosen, onTap }: CatalogTileProps) {
+  const [loaded, setLoaded] = useState(() => shownPictures.has(item.url));
+  const [fade] = useState(!loaded);
   return (
     <button
       type="button"
@@ -36,19 +53,23 @@ function CatalogTile({ item, isModel, chosen, onTap }: { item: CatalogItem; isMo
       data-id={item.id}
       data-catalogue-id={item.closetId ?? item.id}
       aria-pressed={chosen}
-      onClick={onTap}
+      onClick={() => onTap(item)}
     >
       {!loaded && <span className={styles.placeholder} aria-hidden="true" />}
       <img
-        className={`${styles.tileImage} ${loaded ? styles.shown : ''}`}
+        className={`${styles.tileImage} ${fade ? styles.fading : ''} ${loaded ? styles.shown : ''}`}
         src={item.url}
         alt={item.closetName ?? ''}
         draggable={false}
-        onLoad={() => setLoaded(true)}
+        decoding="async"
+        onLoad={() => {
+          shownPictures.add(item.url);
+          setLoaded(true);
+        }}
       />
     </button>
   );
-}
+});
 
 export function CatalogGrid(props: CatalogGridProps) {
   const { items, hasMore, loading, refreshing, isModel, captureTile, highlighted, onTap, onLoadMore, onRefresh } = props;
@@ -60,10 +81,20 @@ export function CatalogGrid(props: CatalogGridProps) {
   const rest = items.slice(firstCount);
   const [scrollMargin, setScrollMargin] = useState(0);
 
+  // Where the virtual rows begin: below the first row, whose height changes
+  // only with the grid's width or its first pictures. Read when it changes,
+  // not on every scroll step, which would lay the page out again each time.
   useLayoutEffect(() => {
-    const top = listRef.current?.offsetTop ?? 0;
-    if (top !== scrollMargin) setScrollMargin(top);
-  });
+    const list = listRef.current;
+    const first = list?.previousElementSibling;
+    if (!list || !first) return;
+    const place = () => setScrollMargin(list.offsetTop);
+    place();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(place);
+    observer.observe(first);
+    return () => observer.disconnect();
+  }, []);
 
   const virtualizer = useVirtualizer({
     count: Math.ceil(rest.length / COLUMNS),
@@ -103,7 +134,7 @@ export function CatalogGrid(props: CatalogGridProps) {
   const shownPull = refreshing ? Math.max(pull, REFRESH_PULL_PX) : pull;
 
   const tile = (item: CatalogItem) => (
-    <CatalogTile key={item.id} item={item} isModel={isModel} chosen={highlighted.has(item.url)} onTap={() => onTap(item)} />
+    <CatalogTile key={item.id} item={item} isModel={isModel} chosen={highlighted.has(item.url)} onTap={onTap} />
   );
 
   return (

@@ -80,12 +80,15 @@ export function CatalogPicker({ kind, cell, onClose, onCapture }: CatalogPickerP
   const [listTouched, setListTouched] = useState(false);
   const isItem = kind === 'item';
 
-  const onTap = (item: CatalogItem) => {
-    if (isItem) {
-      setPendingList((list) => placeAccessory(list, cell, item));
-      setListTouched(true);
-    } else setPending(item);
-  };
+  const onTap = useCallback(
+    (item: CatalogItem) => {
+      if (isItem) {
+        setPendingList((list) => placeAccessory(list, cell, item));
+        setListTouched(true);
+      } else setPending(item);
+    },
+    [isItem, cell],
+  );
   const canConfirm = isItem ? pendingList.length > 0 || listTouched : pending !== null;
   const confirm = () => {
     const session = useFittingSession.getState();
