@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { playableUrl } from '../../../frame/media/playableUrl';
 import styles from './GenerationProgress.module.css';
-import { releaseMedia } from './releaseMedia';
+import { holdMedia } from './releaseMedia';
 
 const AD_VIDEO = '/video/ads-video-2.webm';
 
@@ -32,7 +32,7 @@ function AdVideo() {
   }, []);
   useEffect(() => {
     const video = ref.current;
-    return video ? () => releaseMedia(video) : undefined;
+    return video && source ? holdMedia(video, source) : undefined;
   }, [source]);
   return source ? <video ref={ref} className={`${styles.layer} ${styles.adVideo}`} src={source} autoPlay loop muted playsInline /> : null;
 }

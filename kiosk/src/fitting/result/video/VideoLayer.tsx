@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useResultScreen } from '../resultScreenContext';
-import { releaseMedia } from './releaseMedia';
+import { holdMedia } from './releaseMedia';
 import styles from './VideoLayer.module.css';
 
 /**
@@ -16,9 +16,10 @@ export function VideoLayer({ fullScreen }: { fullScreen: boolean }) {
   useEffect(() => {
     const video = ref.current;
     if (!video || !address) return;
+    const release = holdMedia(video, address);
     video.muted = true; // before play(): an unmuted start may be refused
     video.play().catch(() => {});
-    return () => releaseMedia(video);
+    return release;
   }, [address]);
 
   if (!address) return null;

@@ -3,20 +3,20 @@ import { useMusic } from '../../../frame/sound/useMusic';
 import { MUSIC_WORKING } from '../../../frame/sound/soundFiles';
 import { useTranslate } from '../../../frame/stores/languageStore';
 import { useResultScreen } from '../resultScreenContext';
-import { dropVideoRequest, useVideoState } from './fittingVideo';
+import { showVideoStage, useVideoState } from './fittingVideo';
 import { GenerationProgress, WAITING_LAYERS } from './GenerationProgress';
 
 /**
  * The stage while the video is being made. The screen shows it exactly while
- * a request is in flight, so its going away before the request ended means
- * the screen was left: the request is dropped then.
+ * a request is in flight, so its going away for good before the request ended
+ * means the screen was left: the request is dropped then.
  */
 export function VideoProgress() {
   const t = useTranslate();
   const { stagePicture } = useResultScreen();
   const progress = useVideoState((s) => s.progress);
   useMusic(MUSIC_WORKING, true);
-  useEffect(() => dropVideoRequest, []);
+  useEffect(showVideoStage, []);
   return (
     <GenerationProgress
       picture={stagePicture}

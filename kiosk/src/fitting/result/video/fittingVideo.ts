@@ -78,6 +78,25 @@ export function dropVideoRequest(): void {
   useSoundStore.getState().stopVoice(['video_generating']);
 }
 
+/** How many video progress stages are mounted. */
+let stagesShown = 0;
+
+/**
+ * A video progress stage is shown; returns its going away. The request in
+ * flight is dropped when the last stage goes and none is back by the end of
+ * the task: a stage mounted again at once (the development build mounts every
+ * component twice) keeps the request, a screen that was left does not.
+ */
+export function showVideoStage(): () => void {
+  stagesShown += 1;
+  return () => {
+    stagesShown -= 1;
+    queueMicrotask(() => {
+      if (stagesShown === 0) dropVideoRequest();
+    });
+  };
+}
+
 /**
  * A tap on the video button. `screen` gives the result screen's state as it is
  * when called (also when the request ends).

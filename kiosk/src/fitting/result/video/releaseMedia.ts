@@ -8,3 +8,13 @@ export function releaseMedia(media: HTMLMediaElement): void {
   media.removeAttribute('src');
   media.load();
 }
+
+/**
+ * A media element on show holds `source`, also when it is shown again after a
+ * release (the development build mounts every component twice); returns the
+ * release for when it goes away.
+ */
+export function holdMedia(media: HTMLMediaElement, source: string): () => void {
+  if (media.getAttribute('src') !== source) media.setAttribute('src', source);
+  return () => releaseMedia(media);
+}

@@ -128,10 +128,26 @@ describe('the fitting video on the result screen', () => {
     expect(screen.getByText('The operation timed out.')).toBeTruthy();
   });
 
-  it('leaving the screen while the video is made drops the request: its late answer changes nothing', async () => {
+  it('survives the development build mounting the progress twice: the request goes on and its video plays', async () => {
+    let answer!: (data: unknown) => void;
+    const sent = stubBackend({ GenerateVideo: () => new Promise((resolve) => (answer = resolve)) });
+    mountResult(undefined, { strict: true });
+    await press('button-video');
+    await elapse(1800);
+    expect(percent()).toBe(22);
+    await act(async () => answer(made()()));
+    expect(sent).toHaveLength(1);
+    expect(useFittingSession.getState().videoUrl).toBe(VIDEO);
+    expect(screen.getByTestId('fitting-video').getAttribute('src')).toBe(VIDEO);
+  });
+
+  it.each([
+    ['', false],
+    [' (development build)', true],
+  ])('leaving the screen while the video is made drops the request: its late answer changes nothing%s', async (_, strict) => {
     let answer!: (data: unknown) => void;
     stubBackend({ GenerateVideo: () => new Promise((resolve) => (answer = resolve)) });
-    const { unmount } = mountResult();
+    const { unmount } = mountResult(undefined, { strict });
     await press('button-video');
     unmount();
     await act(async () => answer(made()()));

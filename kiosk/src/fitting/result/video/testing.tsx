@@ -63,13 +63,15 @@ export const screenMode = () => screen.getByTestId('result-screen').dataset.mode
 export const qrAddress = () => screen.getByTestId('result-qr').dataset.address;
 export const press = (testId: string) => act(() => fireEvent.click(screen.getByTestId(testId)));
 
-export function mountResult(address = '/result?resultId=J1') {
+/** The screen at `address`; `strict` mounts it as the development build does, every effect run, undone and run again. */
+export function mountResult(address = '/result?resultId=J1', { strict = false } = {}) {
   const location = memoryLocation({ path: address, record: true });
   const api: ResultApi = { loadResult: vi.fn(async () => null), appendEvents: vi.fn(async () => undefined) };
   const view = render(
     <Router hook={location.hook} searchHook={location.searchHook}>
       <ResultScreen api={api} />
     </Router>,
+    { reactStrictMode: strict },
   );
   return { location, ...view };
 }
