@@ -276,7 +276,7 @@ describe('GenerateVideo', () => {
   it.each([
     ['an unknown job', (_fresh: string) => ({ imageUrl: resultUrl, sourceResultId: 'FJnothing' }), /^JOB_NOT_FOUND$/],
     ['a picture elsewhere', (fresh: string) => ({ imageUrl: 'https://example.invalid/r.jpg', sourceResultId: fresh }), /^INVALID_PICTURE: /],
-    ['a job that failed', (failed: string) => ({ imageUrl: resultUrl, sourceResultId: failed }), /^JOB_NOT_COMPLETED: /],
+    ['a job that failed', (failed: string) => ({ imageUrl: resultUrl, sourceResultId: failed }), /^JOB_NOT_COMPLETED$/],
   ])('refuses %s with a message', async (what, variablesFor, message) => {
     // A truncated PNG passes submission and fails the job.
     const truncated = `data:image/png;base64,${Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).toString('base64')}`;

@@ -277,7 +277,8 @@ export const resolvers = {
       if (job.video_key) return { success: true, message: null, videoUrl: ctx.app.files.url(job.video_key) };
       // The video recorded on a job is always made from that job's own result (the picture imageUrl names on the kiosk).
       const picture = ctx.app.fitting.resultPicture(job);
-      if (!picture) return refuse('JOB_NOT_COMPLETED: the fitting has no result picture to make a video of');
+      // Refused by its bare code, which the kiosk explains to the shopper.
+      if (!picture) return refuse('JOB_NOT_COMPLETED');
       try {
         pictureSource(ctx.app.files, args.imageUrl, 'imageUrl');
         const video = await decoding('imageUrl', () => pictureToVideo(picture, args.highQuality ?? false));

@@ -93,7 +93,9 @@ describe('the fitting video on the result screen', () => {
   it.each([
     ['a refusal key, in the shopper\'s language', made(null, false, 'VIDEO_LIMIT_EXCEEDED'), 'Video limit has been reached.'],
     ['the reference back end without its video maker', made(null, false, 'VIDEO_UNAVAILABLE'), 'Video creation is not available right now. Please try again later.'],
-    ['a refusal in words, as it came', made(null, false, 'JOB_NOT_FOUND'), 'JOB_NOT_FOUND'],
+    ['a job the back end does not know', made(null, false, 'JOB_NOT_FOUND'), 'Please complete a virtual fitting before making a video.'],
+    ['a job without its picture', made(null, false, 'JOB_NOT_COMPLETED'), 'Please complete a virtual fitting before making a video.'],
+    ['a refusal in words, as it came', made(null, false, 'DISK_FULL: nothing was saved'), 'DISK_FULL: nothing was saved'],
     ['success without a video', made(null), 'Failed to generate video'],
     ['an answer of nulls', () => ({ generateVideo: null }), 'Failed to generate video'],
     ['a failed request', () => Promise.reject(new TypeError('Failed to fetch')), 'Failed to fetch'],
