@@ -1,8 +1,7 @@
 import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
-import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import type { DeviceIdentity } from '../../backend/deviceIdentity';
-import { checkPasswordVerifier } from './passwordVerifier';
 
 // The identity this kiosk reports; collecting a real one needs a browser.
 const identity = vi.hoisted(() => ({
@@ -11,6 +10,16 @@ const identity = vi.hoisted(() => ({
 vi.mock('../../backend/deviceIdentity', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../../backend/deviceIdentity')>()),
   collectDeviceIdentity: identity.collect,
+}));
+
+// The password verifier is a deliberately slow hash (passwordVerifier.test.ts
+// checks it); here a stand-in record shows what the store does with it.
+const verifier = vi.hoisted(() => ({
+  make: vi.fn(async (password: string) => JSON.stringify({ v: 1, salt: 'c2FsdA==', hash: `stand-in-${password.length}` })),
+}));
+vi.mock('./passwordVerifier', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./passwordVerifier')>()),
+  makePasswordVerifier: verifier.make,
 }));
 
 const TOKEN = 'eyJhbGciOiJIUzI1NiJ9.operator-token.c2ln';
@@ -41,6 +50,11 @@ interface Sent {
 
 let sent: Sent[];
 const sentNames = () => sent.map((s) => s.name);
+let arrivals: { name: string; arrived: () => void }[];
+
+/** Settles once the fake back end has received `name`. */
+const received = (name: string) =>
+  sent.some((s) => s.name === name) ? Promise.resolve() : new Promise<void>((arrived) => arrivals.push({ name, arrived }));
 
 /** Answers each operation by name, as the back end would; an Error answer is a network failure. */
 function backend(handlers: Record<string, Answer | Handler>) {
@@ -51,6 +65,7 @@ function backend(handlers: Record<string, Answer | Handler>) {
       const name = /^(?:query|mutation) (\w+)/.exec(body.query)?.[1] ?? '?';
       const headers = init?.headers as Record<string, string>;
       sent.push({ name, variables: body.variables, authorization: headers.Authorization });
+      for (const waiter of arrivals.filter((w) => w.name === name)) waiter.arrived();
       if (!(name in handlers)) throw new Error(`the fake back end does not know ${name}`);
       const handler = handlers[name];
       const answer = await (typeof handler === 'function' ? (handler as Handler)(body.variables) : handler);
@@ -114,10 +129,14 @@ async function signedIn(over: Record<string, unknown> = {}) {
   return auth;
 }
 
+// The store's modules are compiled once here rather than inside the first test's time.
+beforeAll(() => import('./authStore'));
+
 beforeEach(() => {
   localStorage.clear();
   globalThis.indexedDB = new IDBFactory();
   sent = [];
+  arrivals = [];
   identity.collect.mockResolvedValue(IDENTITY);
   logs = (['log', 'info', 'warn', 'error', 'debug'] as const).map((level) =>
     vi.spyOn(console, level).mockImplementation(() => {}),
@@ -214,7 +233,8 @@ describe('login', () => {
     const { useAuthStore, authSaved } = await loadAuth();
     await useAuthStore.getState().login('owner@store.test', PASSWORD);
     const { passwordVerifier } = useAuthStore.getState();
-    await expect(checkPasswordVerifier(passwordVerifier, PASSWORD)).resolves.toBe('match');
+    expect(verifier.make).toHaveBeenCalledWith(PASSWORD);
+    expect(passwordVerifier).toBe(await verifier.make.mock.results[0].value);
     await authSaved();
     const stored = JSON.parse(storedText()).state;
     expect(stored.passwordVerifier).toEqual({ $sealed: expect.stringMatching(/^w1:/) });
@@ -235,7 +255,7 @@ describe('login', () => {
     useAuthStore.getState().setErrorCode('AUTH_FAILED');
 
     const running = useAuthStore.getState().login('owner@store.test', 'wrong');
-    await vi.waitFor(() => expect(answerLogin).toBeTypeOf('function'));
+    await received('Login');
     expect(useAuthStore.getState()).toMatchObject({ isLoading: true, errorCode: null });
     answerLogin?.(loginAnswer({ success: false, token: null, message: 'AUTH_FAILED' }));
     await running;
@@ -438,7 +458,8 @@ describe('a back end that never answers', () => {
     const { useAuthStore } = await loadAuth();
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const call = start(useAuthStore);
-    await vi.waitFor(() => expect(sentNames()).toEqual([operation]));
+    await received(operation);
+    expect(sentNames()).toEqual([operation]);
     expect(useAuthStore.getState().isLoading).toBe(true);
     await afterTheLimit();
     await expect(call).resolves.toBe(result);
