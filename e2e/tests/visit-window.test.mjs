@@ -38,6 +38,7 @@ test('a fitting in the kiosk window reaches the result screen, and its video pla
     const jobCode = await d.execute(`return new URLSearchParams(location.search).get('resultId')`);
     assert.ok(jobCode, 'the result screen names the job');
     mkdirSync(shots, { recursive: true });
+    await new Promise((r) => setTimeout(r, 500)); // the engine draws a picture once it is decoded
     writeFileSync(path.join(shots, 'visit-window-result.png'), await d.screenshot());
 
     await d.execute(`document.querySelector('[data-testid=button-video]').click()`);
