@@ -1,12 +1,13 @@
 # make run    set up this Debian 12 machine, build, and start the kiosk
 # make test   set up, build, and run every test
 # make bench  print the benchmark figures (never fails on a figure)
+# make package  build the Debian packages into build/packages/
 SHELL := /bin/bash
 BUILD ?= build/host
 JOBS ?= 2
 KIOSK_SOURCES := $(shell find kiosk/src kiosk/public kiosk/index.html kiosk/vite.config.ts kiosk/visionAssets.ts kiosk/package.json scripts/assets/hand-landmarker-task.mjs -type f 2>/dev/null)
 
-.PHONY: run test bench setup build host kiosk test-host test-kiosk test-e2e test-smoke test-fuzz clean
+.PHONY: run test bench package setup build host kiosk test-host test-kiosk test-e2e test-smoke test-fuzz clean
 
 run: setup build
 	@scripts/run-kiosk.sh
@@ -16,6 +17,9 @@ test: setup build
 
 bench: setup build
 	@scripts/bench.sh
+
+package: setup kiosk
+	@scripts/package.sh
 
 setup:
 	@scripts/setup.sh

@@ -74,6 +74,7 @@ step "selection screen in Chromium" node e2e/bench/selection.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 step "server pose and face models" bash -c 'cd server && npx tsx bench/vision.ts | tee "$0"' "$bench_dir/server-vision.txt"
 step "server try-on, video, style and fitting jobs" bash -c 'cd server && npx tsx bench/fitting.ts | tee "$0"' "$bench_dir/server-fitting.txt"
+step "Debian packages: installed size and start-up" scripts/package-bench.sh
 echo "== measured in $((SECONDS - started)) s"
 echo
 step "summary" node e2e/bench/summary.mjs

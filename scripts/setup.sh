@@ -14,6 +14,8 @@ apt_packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth x11-utils imagemagick dbus dbus-x11 at-spi2-core gnome-keyring
   chromium ffmpeg python3 fontconfig fonts-noto-cjk fonts-noto-core
+  debhelper dpkg-dev fakeroot lintian systemd adduser curl
+  xserver-xorg-core xserver-xorg-input-libinput x11-xserver-utils
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (CTest), a short fuzz run, the interface's
-# unit tests, and the browser and real-window tests.
+# unit tests, the browser and real-window tests, and the Debian packages.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -18,6 +18,7 @@ step "fuzz (short)" scripts/fuzz.sh 20
 step "interface unit tests" bash -c 'cd kiosk && npx vitest run --reporter=dot'
 step "server tests" bash -c 'cd server && npx tsc --noEmit -p . && npx vitest run --reporter=dot'
 step "browser and real-window tests" bash -c 'cd e2e && npm test'
+step "Debian packages" scripts/package-test.sh
 
 if ((${#failed[@]})); then
   echo "FAILED: ${failed[*]}"
