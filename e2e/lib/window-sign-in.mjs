@@ -4,8 +4,11 @@
 import { demoEmail, demoPassword } from './backend.mjs';
 import { waitFor } from './webdriver.mjs';
 
-/** Goes to "/login", signs in, picks the first preset and waits for standby. */
-export async function signInWindow(d) {
+/**
+ * Goes to "/login", signs in, picks the preset named `preset` (the first one
+ * listed by default) and waits for standby.
+ */
+export async function signInWindow(d, { preset = null } = {}) {
   await d.execute(`window.__leaving = true; location.href = '/login';`);
   await waitFor(
     () => d.execute(`return !window.__leaving && !!document.querySelector('[data-testid=login-id]')`),
@@ -30,10 +33,11 @@ export async function signInWindow(d) {
     () =>
       d.execute(`
         if (location.pathname === '/' && document.querySelector('[data-testid=standby]')) return true;
-        const next = document.querySelector('[data-testid=preset-picker] [data-preset-id]') ||
+        const presets = [...document.querySelectorAll('[data-testid=preset-picker] [data-preset-id]')];
+        const next = (arguments[0] === null ? presets[0] : presets.find((p) => p.textContent.includes(arguments[0]))) ||
           document.querySelector('[data-testid=login-submit]:not([disabled])');
         next?.click();
-        return false;`),
+        return false;`, preset),
     { what: 'standby after signing in and choosing a preset', timeout: 60000, interval: 1500 },
   );
 }
