@@ -85,7 +85,11 @@ export function restartHandWorker(): HandWorkerPort {
 
 function stopHandWorker(): void {
   idleStop = undefined;
-  useHandWorkerState.getState().instance?.terminate();
+  const { instance } = useHandWorkerState.getState();
+  if (instance) {
+    console.info('[HandDetection] HandLandmarker stopped (idle)');
+    instance.terminate();
+  }
   useHandWorkerState.setState({ instance: null, ready: false, initializing: false });
 }
 
