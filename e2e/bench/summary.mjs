@@ -14,8 +14,6 @@ const capture = readResult('capture');
 const captureWindow = readResult('capture-window');
 const personalColor = readResult('personal-color');
 const selection = readResult('selection');
-const visitWindow = readResult('visit-window');
-const soak = readResult('soak-window');
 const out = [];
 const say = (...lines) => out.push(...lines);
 
@@ -314,41 +312,6 @@ if (selection) {
   ];
   say(table(['measure', 'median', 'range'], rows, 'lrl').replace(/^/gm, '   '));
 } else say('   not measured (selection.mjs did not run)');
-say('');
-
-// ---- visit in the real window ---------------------------------------------
-
-say('9. Fitting visit in the real window: start to the fitted picture, and memory over visits with video, reference back end with its AI pause at 0');
-if (visitWindow) {
-  const v = visitWindow;
-  const span = (s) => `${fmt(s.range[0], 0)} to ${fmt(s.range[1], 0)} ms, ${s.n} runs`;
-  const rows = [
-    ['"Start Virtual Fitting" pressed to the fitted picture drawn', time(v.totalMs.median), span(v.totalMs), ''],
-    ["  the job's own processing time (back end)", time(v.jobMs.median), span(v.jobMs), ''],
-    ["  the kiosk's own part (the difference)", time(v.overheadMs.median), span(v.overheadMs), goal(v.overheadMs.median, 2000, '< 2 s')],
-    [
-      `web process RSS after visit 1 / ${v.visits} to the result screen with video`,
-      `${fmt(v.webMiB[0], 0)} / ${fmt(v.webMiB.at(-1), 0)} MiB`,
-      `min ${fmt(Math.min(...v.webMiB), 0)}, max ${fmt(Math.max(...v.webMiB), 0)} MiB`,
-      '',
-    ],
-    ['  growth over the visits', `${fmt(v.growthMiB, 0)} MiB`, '', goal(v.growthMiB, 50, '<= 50 MiB')],
-  ];
-  say(table(['measure', 'median', 'range', ''], rows, 'lrll').replace(/^/gm, '   '));
-} else say('   not measured (visit-window.mjs did not run)');
-say('');
-
-// ---- a day of visits ------------------------------------------------------
-
-say('10. A day of visits in the real window (soak): resident memory of host, web and network processes, reference back end with its AI pause at 0');
-if (soak) {
-  const rows = soak.curve.map((s) => [String(s.visits), fmt(s.total, 0), fmt(s.host, 0), fmt(s.web, 0), fmt(s.network, 0)]);
-  say(table(['visits', 'total MiB', 'host', 'web', 'network'], rows).replace(/^/gm, '   '));
-  say(
-    `   growth after the first ${soak.every} visits: ${fmt(soak.growthMiB, 1)} MiB  ${goal(soak.growthMiB, 50 / 1.048576, '< 50 MB')}`,
-    `   a visit: ${fmt(soak.visitMs.median / 1000, 1)} s (median); idle on standby: ${soak.idle?.camera ?? 'no camera line'}, hand detector ${soak.idle?.handStopped ? 'stopped' : 'still running'}`,
-  );
-} else say('   not measured (soak-window.mjs did not run)');
 say('');
 
 const text = out.join('\n');
