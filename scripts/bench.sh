@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints the benchmark figures: the host's native benchmarks, start-up to
 # first paint and memory of the kiosk beside a bare WebKitGTK window, the
-# bridge as the page sees it in the real window, and the capture screen (hand
-# detection, palm to countdown, still photo, entry; motion wake's cost). A
+# bridge as the page sees it in the real window, the capture screen (hand
+# detection, palm to countdown, still photo, entry; motion wake's cost), and a
+# fitting visit in the real window (the kiosk's overhead, memory over visits). A
 # summary goes to stdout and to build/bench/summary.txt. Figures never fail
 # the run; it exits non-zero only when a tool itself cannot run.
 #
@@ -13,7 +14,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bench_dir="$root/build/bench"
 mkdir -p "$bench_dir"
-rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window,personal-color,selection}.json "$bench_dir/summary.txt"
+rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window,personal-color,selection,visit-window}.json "$bench_dir/summary.txt"
 
 failed=()
 step() {
@@ -71,6 +72,7 @@ step "capture in Chromium" node e2e/bench/capture.mjs
 step "capture in the real window" node e2e/bench/capture-window.mjs
 step "personal colour in Chromium and the real window" node e2e/bench/personal-color.mjs
 step "selection screen in Chromium" node e2e/bench/selection.mjs
+step "fitting visit in the real window" node e2e/bench/visit-window.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 step "server pose and face models" bash -c 'cd server && npx tsx bench/vision.ts | tee "$0"' "$bench_dir/server-vision.txt"
 step "server try-on, video, style and fitting jobs" bash -c 'cd server && npx tsx bench/fitting.ts | tee "$0"' "$bench_dir/server-fitting.txt"

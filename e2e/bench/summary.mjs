@@ -14,6 +14,7 @@ const capture = readResult('capture');
 const captureWindow = readResult('capture-window');
 const personalColor = readResult('personal-color');
 const selection = readResult('selection');
+const visitWindow = readResult('visit-window');
 const out = [];
 const say = (...lines) => out.push(...lines);
 
@@ -312,6 +313,34 @@ if (selection) {
   ];
   say(table(['measure', 'median', 'range'], rows, 'lrl').replace(/^/gm, '   '));
 } else say('   not measured (selection.mjs did not run)');
+say('');
+
+// ---- visit in the real window ---------------------------------------------
+
+say('9. Fitting visit in the real window: start to the fitted picture, and memory over visits with video, reference back end with its AI pause at 0');
+if (visitWindow) {
+  const v = visitWindow;
+  const span = (s) => `${fmt(s.range[0], 0)} to ${fmt(s.range[1], 0)} ms, ${s.n} runs`;
+  const rows = [
+    ['"Start Virtual Fitting" pressed to the fitted picture drawn', time(v.totalMs.median), span(v.totalMs), ''],
+    ["  the job's own processing time (back end)", time(v.jobMs.median), span(v.jobMs), ''],
+    ["  the kiosk's own part (the difference)", time(v.overheadMs.median), span(v.overheadMs), goal(v.overheadMs.median, 2000, '< 2 s')],
+    [
+      `web process RSS after visit 1 / ${v.webMiB.length} of ${v.visits} to the result screen with video`,
+      `${fmt(v.webMiB[0], 0)} / ${fmt(v.webMiB.at(-1), 0)} MiB`,
+      `min ${fmt(Math.min(...v.webMiB), 0)}, max ${fmt(Math.max(...v.webMiB), 0)} MiB`,
+      '',
+    ],
+    ['  growth over the visits', `${fmt(v.growthMiB, 0)} MiB`, '', goal(v.growthMiB, 50, '<= 50 MiB')],
+  ];
+  say(table(['measure', 'median', 'range', ''], rows, 'lrll').replace(/^/gm, '   '));
+  if (v.stalled) {
+    say(
+      `   stopped at ${v.stalled.where}: ${v.stalled.error}` +
+        ` (web process ${v.stalled.webProcessLeft ? 'still there' : 'gone'}); figures are of the runs before`,
+    );
+  }
+} else say('   not measured (visit-window.mjs did not run)');
 say('');
 
 const text = out.join('\n');

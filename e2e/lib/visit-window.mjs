@@ -69,5 +69,6 @@ export function videoState(d) {
     const v = document.querySelector('[data-testid=fitting-video]');
     if (!v) return { missing: true, dialog: document.querySelector('[role=dialog]')?.textContent || null };
     return { time: v.currentTime, paused: v.paused, error: v.error && v.error.code, src: v.currentSrc,
+             readyState: v.readyState, networkState: v.networkState,
              dialog: document.querySelector('[role=dialog]')?.textContent || null };`);
 }
