@@ -49,13 +49,16 @@ display=":$((400 + RANDOM % 200))"
 Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 profile="$(mktemp -d /tmp/vestora-package-bench-XXXXXX)"
+export display profile bare
 chown vestora-kiosk:vestora-kiosk "$profile"
 
 # Milliseconds from the spawn to the page's "[Boot] first paint at <epoch ms>".
-first_paint() {  # command...
+first_paint() {  # function
   local log="$profile/run.log" started painted
   started="$(date +%s%3N)"
-  setsid "$@" >"$log" 2>&1 &
+  # The session's leader writes its id: the whole session ends with it.
+  rm -f "$profile/leader"
+  setsid bash -c "echo \$\$ >'$profile/leader'; $(declare -f "$1"); $1" >"$log" 2>&1 &
   local pid=$!
   for _ in $(seq 600); do
     painted="$(sed -n 's/.*\[Boot\] first paint at \([0-9]*\).*/\1/p' "$log" | head -n 1)"
@@ -63,7 +66,7 @@ first_paint() {  # command...
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -- "-$pid" 2>/dev/null
+  kill -- "-$(cat "$profile/leader")" 2>/dev/null
   wait "$pid" 2>/dev/null
   [[ -n "$painted" ]] && echo $((painted - started))
 }
