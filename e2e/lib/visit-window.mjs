@@ -40,18 +40,25 @@ export async function chooseOutfit(d) {
  */
 export async function fitOutfit(d) {
   await d.execute(`location.href = '/selection';`);
-  await shows(d, '[data-testid=selection-screen][data-restored=true] [data-testid=start-fitting]:not([disabled])', 'the start button');
-  await d.execute(`
-    const fit = (window.__fit = { layers: [], pressed: performance.now(), shown: null });
-    const watch = () => {
-      const layer = document.querySelector('[data-testid=fitting-panel]')?.dataset.layer;
-      if (layer && fit.layers.at(-1) !== layer) fit.layers.push(layer);
-      const img = location.pathname === '/result' && document.querySelector('[data-testid=stage-image]');
-      if (img && img.complete && img.naturalWidth > 0) fit.shown = performance.now();
-      else requestAnimationFrame(watch);
-    };
-    document.querySelector('[data-testid=start-fitting]').click();
-    watch();`);
+  // Pressed once the restored selection shows it open (the screen may still redraw before then).
+  await waitFor(
+    () =>
+      d.execute(`
+        const start = document.querySelector('[data-testid=selection-screen][data-restored=true] [data-testid=start-fitting]:not([disabled])');
+        if (!start) return false;
+        const fit = (window.__fit = { layers: [], pressed: performance.now(), shown: null });
+        const watch = () => {
+          const layer = document.querySelector('[data-testid=fitting-panel]')?.dataset.layer;
+          if (layer && fit.layers.at(-1) !== layer) fit.layers.push(layer);
+          const img = location.pathname === '/result' && document.querySelector('[data-testid=stage-image]');
+          if (img && img.complete && img.naturalWidth > 0) fit.shown = performance.now();
+          else requestAnimationFrame(watch);
+        };
+        start.click();
+        watch();
+        return true;`),
+    { what: 'the start button', timeout: 30000 },
+  );
   const fit = await waitFor(
     () =>
       d.execute(`
