@@ -1,7 +1,8 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useLocation } from 'wouter';
 import { useMotionWake } from '../../capture/hands/useMotionWake';
 import { playableUrl } from '../media/playableUrl';
+import { holdMedia } from '../media/releaseMedia';
 import { prewarmHandWorker } from '../prewarm';
 import { useMusic } from '../sound/useMusic';
 import { useRepeatingVoice } from '../sound/useRepeatingVoice';
@@ -43,6 +44,12 @@ function useAdVideoSource(): string | undefined {
 export function StandbyPageView() {
   const [, navigate] = useLocation();
   const videoSrc = useAdVideoSource();
+  const videoRef = useRef<HTMLVideoElement>(null);
+  // The loop gives up its source when standby goes, as the engine would otherwise keep its pipeline per visit.
+  useEffect(() => {
+    const video = videoRef.current;
+    return video && videoSrc ? holdMedia(video, videoSrc) : undefined;
+  }, [videoSrc]);
   const start = useCallback(() => void runStartAction('standby', navigate), [navigate]);
 
   useMusic('/sound/Bgm_2.mp3', true);
@@ -53,7 +60,7 @@ export function StandbyPageView() {
   return (
     <div className={styles.screen} data-testid="standby" onClick={start}>
       {videoSrc && (
-        <video className={styles.video} src={videoSrc} autoPlay loop muted playsInline data-testid="standby-video" />
+        <video ref={videoRef} className={styles.video} autoPlay loop muted playsInline data-testid="standby-video" />
       )}
       <img className={styles.logo} src="/images/brand/ads-logo.png" alt="VestOra AI" draggable={false} />
     </div>

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { playableUrl } from '../../../frame/media/playableUrl';
 import styles from './GenerationProgress.module.css';
-import { holdMedia } from './releaseMedia';
+import { holdMedia } from '../../../frame/media/releaseMedia';
 
 const AD_VIDEO = '/video/ads-video-2.webm';
 

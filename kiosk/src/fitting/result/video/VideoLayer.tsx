@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useResultScreen } from '../resultScreenContext';
-import { holdMedia } from './releaseMedia';
+import { holdMedia } from '../../../frame/media/releaseMedia';
 import styles from './VideoLayer.module.css';
 
 /**
