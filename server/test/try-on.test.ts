@@ -50,8 +50,6 @@ async function pixelAt(jpeg: Buffer, x: number, y: number): Promise<[number, num
 }
 const near = (a: number[], b: number[], tolerance = 40) => a.every((v, i) => Math.abs(v - b[i]!) <= tolerance);
 const rgb = (hex: string) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
-/** 92 % of the garment's colour over the canvas. */
-const over = (garment: string, under: number[]) => rgb(garment).map((v, i) => 0.92 * v + 0.08 * under[i]!);
 
 describe('on a person', () => {
   it.each([
@@ -131,8 +129,8 @@ describe('on a person', () => {
     const t = tucked.layout.placed.find((p) => p.role === 'TOP')!.box;
     const x = t.left + t.width / 2;
     const y = bottomOf(t) - 2;
-    expect(near(await pixelAt(tucked.picture, x, y), over(BLUE, rgb(RED)), 50)).toBe(true);
-    expect(near(await pixelAt(untucked.picture, x, y), over(RED, rgb(BLUE)), 50)).toBe(true);
+    expect(near(await pixelAt(tucked.picture, x, y), rgb(BLUE), 50)).toBe(true);
+    expect(near(await pixelAt(untucked.picture, x, y), rgb(RED), 50)).toBe(true);
   });
 });
 

@@ -40,7 +40,8 @@
 //     so a larger size looks looser; a bottom likewise by (2 × hipFlatCm) / hip.
 //   - Order: "tucked" lays the top first and the bottom over it; otherwise the
 //     bottom goes first and the top over it; accessories last. Each is laid on
-//     at 92 % opacity; parts outside the canvas are cut off.
+//     opaque, so nothing of the body shows through a garment; parts outside
+//     the canvas are cut off.
 //   - The result is a JPEG (quality 88).
 // The same inputs always give the same picture.
 import sharp, { type OverlayOptions } from 'sharp';
@@ -89,7 +90,6 @@ export const ON_BODY = {
 } as const;
 
 const LOOSENESS = { min: 0.85, max: 1.25 } as const;
-const OPACITY = 0.92;
 
 const CORNERS: [number, number][] = [
   [0.8, 0.04],
@@ -248,14 +248,13 @@ async function pieceOf(picture: Buffer): Promise<Piece> {
   return { data: trimmed.data, width: trimmed.info.width, height: trimmed.info.height };
 }
 
-/** The garment drawn into its box (filled, or fitted inside it keeping its proportions), faded, cut to the canvas. */
+/** The garment drawn into its box (filled, or fitted inside it keeping its proportions), cut to the canvas. */
 async function layer(piece: Piece, box: Box, fill: boolean, W: number, H: number): Promise<OverlayOptions | null> {
   // A box is never more than twice the canvas: bounds the work for odd detections.
   const boxW = clamp(Math.round(box.width), 1, 2 * W);
   const boxH = clamp(Math.round(box.height), 1, 2 * H);
   const drawn = await sharp(piece.data, { raw: { width: piece.width, height: piece.height, channels: 4 } })
     .resize({ width: boxW, height: boxH, fit: fill ? 'fill' : 'inside' })
-    .composite([{ input: Buffer.from([0, 0, 0, Math.round(OPACITY * 255)]), raw: { width: 1, height: 1, channels: 4 }, tile: true, blend: 'dest-in' }])
     .raw()
     .toBuffer({ resolveWithObject: true });
   const w = drawn.info.width, h = drawn.info.height;
