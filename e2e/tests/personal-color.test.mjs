@@ -7,15 +7,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import jsQR from 'jsqr';
 import { createBackend, demoEmail, demoPassword } from '../lib/backend.mjs';
 import { launchChromium, signInOnLoginScreen, watchPage } from '../lib/chromium.mjs';
 import { buildDir, root, start, stop } from '../lib/processes.mjs';
+import { readQrCode } from '../lib/qr-code.mjs';
 
-// The back end's own image library reads the screenshots.
-const sharp = createRequire(path.join(root, 'server/package.json'))('sharp');
 const archiveServe = path.join(buildDir, 'vestora-archive-serve');
 const shots = path.join(root, 'build/screenshots');
 const patience = 45000;
@@ -45,12 +42,6 @@ async function shot(page, name) {
 /** Signs the kiosk in to the demo account on its first preset, as an operator does; ends on standby. */
 function signIn(page) {
   return signInOnLoginScreen(page, origin, { email: demoEmail, password: demoPassword });
-}
-
-/** The text of the QR code shown in `selector`, read from a screenshot of it as a phone would read it. */
-async function readQrCode(page, selector) {
-  const { data, info } = await sharp(await page.locator(selector).screenshot()).ensureAlpha().raw().toBuffer({ resolveWithObject: true });
-  return jsQR(new Uint8ClampedArray(data.buffer, data.byteOffset, data.length), info.width, info.height)?.data ?? null;
 }
 
 /** Puts the shopper's photo in the record and the interface in `language`, as the selection screen leaves them. */
