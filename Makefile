@@ -2,12 +2,13 @@
 # make test   set up, build, and run every test
 # make bench  print the benchmark figures (never fails on a figure)
 # make package  build the Debian packages into build/packages/
+# make soak   500 whole visits in the real window, memory every 50 (also run by make bench)
 SHELL := /bin/bash
 BUILD ?= build/host
 JOBS ?= 2
 KIOSK_SOURCES := $(shell find kiosk/src kiosk/public kiosk/index.html kiosk/vite.config.ts kiosk/visionAssets.ts kiosk/package.json scripts/assets/hand-landmarker-task.mjs -type f 2>/dev/null)
 
-.PHONY: run test bench package setup build host kiosk test-host test-kiosk test-e2e test-smoke test-fuzz clean
+.PHONY: run test bench soak package setup build host kiosk test-host test-kiosk test-e2e test-smoke test-fuzz clean
 
 run: setup build
 	@scripts/run-kiosk.sh
@@ -17,6 +18,9 @@ test: setup build
 
 bench: setup build
 	@scripts/bench.sh
+
+soak: setup build
+	@node e2e/bench/soak-window.mjs
 
 package: setup kiosk
 	@scripts/package.sh

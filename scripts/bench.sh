@@ -15,6 +15,7 @@ cd "$root"
 bench_dir="$root/build/bench"
 mkdir -p "$bench_dir"
 rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window,personal-color,selection,visit-window}.json "$bench_dir/summary.txt"
+rm -f "$bench_dir/soak-window.json"
 
 failed=()
 step() {
@@ -77,6 +78,8 @@ step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench
 step "server pose and face models" bash -c 'cd server && npx tsx bench/vision.ts | tee "$0"' "$bench_dir/server-vision.txt"
 step "server try-on, video, style and fitting jobs" bash -c 'cd server && npx tsx bench/fitting.ts | tee "$0"' "$bench_dir/server-fitting.txt"
 step "Debian packages: installed size and start-up" scripts/package-bench.sh
+# A day of visits: 500 by default (some four hours), VESTORA_SOAK_VISITS=50 for a quick curve.
+step "a day of visits in the real window (soak)" node e2e/bench/soak-window.mjs
 echo "== measured in $((SECONDS - started)) s"
 echo
 step "summary" node e2e/bench/summary.mjs

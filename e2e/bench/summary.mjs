@@ -14,6 +14,7 @@ const capture = readResult('capture');
 const captureWindow = readResult('capture-window');
 const personalColor = readResult('personal-color');
 const selection = readResult('selection');
+const soak = readResult('soak-window');
 const visitWindow = readResult('visit-window');
 const out = [];
 const say = (...lines) => out.push(...lines);
@@ -341,6 +342,20 @@ if (visitWindow) {
     );
   }
 } else say('   not measured (visit-window.mjs did not run)');
+say('');
+
+// ---- a day of visits ------------------------------------------------------
+
+say('10. A day of visits in the real window (soak): resident memory of host, web and network processes, reference back end with its AI pause at 0');
+if (soak) {
+  // Each point: the lowest reading of its visits (taken on standby after each), and the highest.
+  const rows = soak.curve.map((s) => [String(s.visits), fmt(s.total, 0), fmt(s.host, 0), fmt(s.web, 0), fmt(s.network, 0), fmt(s.highest, 0)]);
+  say(table(['visits', 'lowest MiB', 'host', 'web', 'network', 'highest'], rows).replace(/^/gm, '   '));
+  say(
+    `   growth after the first ${soak.every} visits: ${fmt(soak.growthMiB, 1)} MiB  ${goal(soak.growthMiB, 50 / 1.048576, '< 50 MB')}`,
+    `   a visit: ${fmt(soak.visitMs.median / 1000, 1)} s (median); idle on standby: ${soak.idle?.camera ?? 'no camera line'}, hand detector ${soak.idle?.handStopped ? 'stopped' : 'still running'}`,
+  );
+} else say('   not measured (soak-window.mjs did not run)');
 say('');
 
 const text = out.join('\n');

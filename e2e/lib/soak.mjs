@@ -1,0 +1,140 @@
+// The soak: complete visits one after another in the real kiosk window
+// (mock camera, the reference back end with its AI pause at 0), the kiosk's
+// resident memory recorded every `every` visits, then the kiosk left idle on
+// standby until the camera is given back and the hand detector is stopped.
+import { createBackend } from './backend.mjs';
+import { KioskWindow } from './kiosk-window.mjs';
+import { kioskMemory } from './kiosk-memory.mjs';
+import { runVisit, storeVisitSettings } from './shopper-visit.mjs';
+import { waitFor } from './webdriver.mjs';
+import { signInWindow } from './window-sign-in.mjs';
+
+/** What the hand detector logs when its idle time is up, and how long that time is. */
+export const handStoppedLine = '[HandDetection] HandLandmarker stopped (idle)';
+export const handIdleStopMs = 300_000;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The host's camera lines ("[Camera] in use", "released", ...) in `output`, in order. */
+const cameraLines = (output) => output.split('\n').filter((l) => l.startsWith('[Camera] '));
+
+/** The host's last camera line in `output`, or null. */
+export const lastCameraLine = (output) => cameraLines(output).at(-1) ?? null;
+
+/**
+ * Runs `visits` visits and returns the memory curve ({ visits, host, web,
+ * network, other, total } in MiB, first taken before the first visit), the
+ * visits' step times and what the idle kiosk showed. `idleStopMs` shortens
+ * the page's five-minute idle timers to that many ms once the visits are
+ * done (a test cannot wait five minutes); 0 waits the real time.
+ */
+export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} }) {
+  const backend = createBackend({ env: { AI_DELAY_MS: '0' } });
+  const kiosk = new KioskWindow({ env: { VESTORA_MOCK_CAMERA: '1' } });
+  const curve = [];
+  const stepMs = [];
+  let idle = null;
+  try {
+    await backend.start();
+    await kiosk.start();
+    const d = await kiosk.open();
+    await signInWindow(d, { preset: 'Main floor' });
+    await storeVisitSettings(d);
+    const [hostPid] = kiosk.kioskPids();
+    if (!hostPid) throw new Error('the kiosk process is not found');
+    // The web process's memory rises and falls over a few visits as the engine
+    // collects garbage and trims caches, so one reading says little: a reading
+    // is taken on standby after every visit, and each point of the curve is
+    // the lowest of its `every` visits (the floor a leak would lift), with the
+    // highest beside it.
+    let readings = [];
+    const read = async () => {
+      await sleep(1500); // standby settled: its loop playing, the last visit's work done
+      return kioskMemory(hostPid);
+    };
+    const start = await read();
+    curve.push({ visits: 0, ...start, highest: start.total });
+    log(`before the first visit: ${describe(start)}`);
+    for (let visit = 1; visit <= visits; visit++) {
+      try {
+        stepMs.push(await runVisit(d));
+      } catch (error) {
+        error.message = `visit ${visit}: ${error.message}`;
+        throw error;
+      }
+      readings.push(await read());
+      if (visit % every === 0 || visit === visits) {
+        const lowest = readings.reduce((a, b) => (b.total < a.total ? b : a));
+        curve.push({ visits: visit, ...lowest, highest: Math.max(...readings.map((m) => m.total)) });
+        log(`visits ${visit - readings.length + 1} to ${visit}: lowest ${describe(lowest)}, highest ${mib(curve.at(-1).highest)} MiB`);
+        readings = [];
+      }
+    }
+
+    if (idleStopMs) {
+      // Timers of exactly the idle time run after `idleStopMs` from now on;
+      // standby is shown again (by way of the home screen) to start its own.
+      await d.execute(
+        `const real = window.setTimeout;
+         window.setTimeout = (run, ms, ...rest) => real(run, ms === arguments[0] ? arguments[1] : ms, ...rest);`,
+        handIdleStopMs,
+        idleStopMs,
+      );
+      await d.execute(`document.querySelector('[data-testid=standby]').click();`);
+      await waitFor(() => d.execute(`return !!document.querySelector('[data-testid=home-button]')`), { what: 'the home screen' });
+      // The home screen opens the camera ahead of the capture screen; standby is to give it back.
+      await waitFor(() => lastCameraLine(kiosk.output()) === '[Camera] in use', { what: 'the home screen to open the camera' });
+      await d.execute(`document.querySelector('[data-testid=home-button]').click();`);
+      await waitFor(() => d.execute(`return !!document.querySelector('[data-testid=standby]')`), { what: 'standby' });
+    }
+    const idleFor = (idleStopMs || handIdleStopMs) + 15000;
+    const since = kiosk.output().length;
+    const handStopped = await waitFor(() => kiosk.output().slice(since).includes(handStoppedLine), {
+      what: 'the hand detector to stop',
+      timeout: idleFor,
+      interval: 1000,
+    }).catch(() => false);
+    await waitFor(() => lastCameraLine(kiosk.output()) === '[Camera] released', { what: 'the camera to be released', timeout: 5000 }).catch(() => {});
+    idle = {
+      camera: lastCameraLine(kiosk.output()),
+      // The camera's last changes, for a report when it was not given back.
+      cameraHistory: cameraLines(kiosk.output()).slice(-6),
+      handStopped,
+      memory: kioskMemory(hostPid),
+    };
+    log(`idle: ${idle.camera ?? 'no camera line'}; hand detector ${handStopped ? 'stopped' : 'still running'}; ${describe(idle.memory)}`);
+  } catch (error) {
+    if (process.env.VESTORA_E2E_VERBOSE) console.log(kiosk.output(), backend.output());
+    throw error;
+  } finally {
+    await kiosk.stop();
+    await backend.dispose();
+  }
+  return { curve, stepMs, idle, growthMiB: growth(curve, every) };
+}
+
+/** Growth of the floor from the first window after the first `every` visits to the last window. */
+export function growth(curve, every) {
+  const from = curve.find((s) => s.visits > every);
+  return from ? curve.at(-1).total - from.total : null;
+}
+
+const mib = (v) => `${Math.round(v)}`;
+
+/** One sample as a line: the total and its parts. */
+export function describe(m) {
+  return `${mib(m.total)} MiB (host ${mib(m.host)}, web ${mib(m.web)}, network ${mib(m.network)}, other ${mib(m.other)})`;
+}
+
+/** The curve as a small table, one line per sample. */
+export function curveTable(curve) {
+  return ['visits  lowest   host    web  network  other  highest (MiB)']
+    .concat(
+      curve.map((s) =>
+        [s.visits, s.total, s.host, s.web, s.network, s.other, s.highest]
+          .map((v, i) => mib(v).padStart([6, 8, 7, 7, 9, 7, 9][i]))
+          .join(''),
+      ),
+    )
+    .join('\n');
+}
