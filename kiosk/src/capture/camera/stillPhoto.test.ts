@@ -21,13 +21,18 @@ function recordingCanvas(
     // The engine's occasional failed draw leaves every pixel transparent.
     getImageData: () => ({ data: new Uint8ClampedArray([0, 0, 0, draws <= blankDraws ? 0 : 255]) }),
   };
+  // The canvas's size when it was encoded (it is given up afterwards).
+  const encodedSize: number[] = [];
   const canvas = {
     width: 0,
     height: 0,
     getContext: () => (withContext ? context : null),
-    toBlob: vi.fn((done: (b: Blob | null) => void, _type: string, _quality: number) => done(blob)),
+    toBlob: vi.fn((done: (b: Blob | null) => void, _type: string, _quality: number) => {
+      encodedSize.push(canvas.width, canvas.height);
+      done(blob);
+    }),
   };
-  return { canvas, calls };
+  return { canvas, calls, encodedSize };
 }
 
 const video = { videoWidth: 1920, videoHeight: 1080 } as HTMLVideoElement;
@@ -44,10 +49,12 @@ function facilities(canvas: object, times = [100, 142.6]) {
 
 describe('takeStillPhoto', () => {
   it('draws the whole frame with the preview turn and mirror into a 1080 × 1920 JPEG', async () => {
-    const { canvas, calls } = recordingCanvas();
+    const { canvas, calls, encodedSize } = recordingCanvas();
     const photo = await takeStillPhoto(video, options, facilities(canvas));
     expect(photo).toEqual({ dataUrl: 'data:image/jpeg;base64,AAAA', width: 1080, height: 1920, encodedBytes: 1234, encodeDurationMs: 43 });
-    expect([canvas.width, canvas.height]).toEqual([1080, 1920]);
+    expect(encodedSize).toEqual([1080, 1920]);
+    // The canvas's pixels are given up once the photo is encoded.
+    expect([canvas.width, canvas.height]).toEqual([0, 0]);
     expect(calls).toEqual([
       ['translate', 540, 960],
       ['scale', -1, 1],
@@ -74,6 +81,7 @@ describe('takeStillPhoto', () => {
     const hopeless = recordingCanvas(true, undefined, 99);
     expect(await takeStillPhoto(video, options, facilities(hopeless.canvas))).toBeNull();
     expect(hopeless.canvas.toBlob).not.toHaveBeenCalled();
+    expect([hopeless.canvas.width, hopeless.canvas.height]).toEqual([0, 0]);
     warn.mockRestore();
   });
 

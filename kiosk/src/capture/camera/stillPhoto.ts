@@ -92,6 +92,7 @@ export async function takeStillPhoto(
     if (!drewNothing(context, geometry.canvasWidth, geometry.canvasHeight)) break;
     if (attempt === STILL_DRAW_ATTEMPTS) {
       console.warn(`[OpenCamera] The camera frame drew as nothing ${attempt} times; no photo`);
+      releaseCanvas(canvas);
       return null;
     }
     await facilities.nextFrame(video);
@@ -111,5 +112,17 @@ export async function takeStillPhoto(
   } catch (error) {
     console.warn('[OpenCamera] Could not encode the photo:', error);
     return null;
+  } finally {
+    releaseCanvas(canvas);
   }
+}
+
+/**
+ * Gives up the canvas's pixels at once: a full-size photo canvas holds tens of
+ * megabytes, which the desktop engine otherwise keeps until it collects the
+ * element, long after the photo is encoded.
+ */
+function releaseCanvas(canvas: HTMLCanvasElement): void {
+  canvas.width = 0;
+  canvas.height = 0;
 }
