@@ -1,5 +1,6 @@
 // Starting and stopping the programs the tests need.
 import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -82,4 +83,15 @@ export async function stop(proc) {
   killGroup(child, 'SIGKILL');
   child.stdout.destroy();
   child.stderr.destroy();
+}
+
+/**
+ * Serves the interface archive the host build embeds, as the kiosk window
+ * would load it, on a free port; resolves to { origin, proc } (stop `proc`).
+ */
+export async function serveArchive() {
+  const archiveServe = path.join(buildDir, 'vestora-archive-serve');
+  if (!existsSync(archiveServe)) throw new Error(`${archiveServe} is missing: build the host first (make build)`);
+  const proc = await start(archiveServe, ['--port', '0'], { ready: /listening on (http:\/\/127\.0\.0\.1:\d+)/ });
+  return { origin: proc.match[1], proc };
 }
