@@ -107,3 +107,25 @@ export class KioskWindow {
     rmSync(this.profile, { recursive: true, force: true });
   }
 }
+
+/**
+ * Loads `href` (or the same page again when it is null) in the kiosk window and
+ * waits until the new page answers `ready` (a script expression). `prepare` runs
+ * first in the page being left, with `args` as its arguments. The load starts
+ * only after the script's answer has gone back: a load started inside the
+ * script can leave WebKitWebDriver's answer hanging until the script timeout,
+ * and the wait is long enough to outlast one such hang.
+ */
+export async function goTo(d, href, { prepare = '', args = [], ready = 'true', what = href ?? 'the page loaded again', timeout = 90000 } = {}) {
+  await d.execute(
+    `${prepare}
+     const href = ${JSON.stringify(href)};
+     window.__leaving = true;
+     setTimeout(() => { if (href === null) location.reload(); else location.href = href; }, 0);`,
+    ...args,
+  );
+  return waitFor(() => d.execute(`return !window.__leaving && document.readyState !== 'loading' && (${ready})`), {
+    what,
+    timeout,
+  });
+}

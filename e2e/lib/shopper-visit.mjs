@@ -4,6 +4,7 @@
 // again: standby, the start, the photo taken by touch, a top and a bottom on
 // the selection screen, the fitting, the result screen with its video, home.
 import { waitFor } from './webdriver.mjs';
+import { goTo } from './kiosk-window.mjs';
 
 /**
  * Settings for visits driven by a test, on a signed-in kiosk (its preset
@@ -13,16 +14,13 @@ import { waitFor } from './webdriver.mjs';
  * standby.
  */
 export async function storeVisitSettings(d) {
-  await d.execute(`
-    const key = 'vestora-settings-storage';
-    const stored = JSON.parse(localStorage.getItem(key) || '{"state":{},"version":0}');
-    Object.assign(stored.state, { isVoiceGuideEnabled: false, isAutoWakeEnabled: false });
-    localStorage.setItem(key, JSON.stringify(stored));
-    window.__reloading = true;
-    location.reload();`);
-  await waitFor(() => d.execute(`return !window.__reloading && !!document.querySelector('[data-testid=standby]')`), {
+  await goTo(d, null, {
+    prepare: `const key = 'vestora-settings-storage';
+      const stored = JSON.parse(localStorage.getItem(key) || '{"state":{},"version":0}');
+      Object.assign(stored.state, { isVoiceGuideEnabled: false, isAutoWakeEnabled: false });
+      localStorage.setItem(key, JSON.stringify(stored));`,
+    ready: `!!document.querySelector('[data-testid=standby]')`,
     what: 'standby after loading the settings',
-    timeout: 30000,
   });
 }
 

@@ -2,6 +2,7 @@
 // WebKitWebDriver: putting an outfit together and fitting it, and reading the
 // result screen's video.
 import { waitFor } from './webdriver.mjs';
+import { goTo } from './kiosk-window.mjs';
 
 /** Waits until `selector` matches an element of the page. */
 export const shows = (d, selector, what, timeout = 30000) =>
@@ -26,8 +27,10 @@ async function choose(d, opener) {
 
 /** From a signed-in kiosk: a sample model and a top chosen on the selection screen. */
 export async function chooseOutfit(d) {
-  await d.execute(`location.href = '/selection';`);
-  await shows(d, '[data-testid=selection-screen][data-restored=true]', 'the selection screen');
+  await goTo(d, '/selection', {
+    ready: `!!document.querySelector('[data-testid=selection-screen][data-restored=true]')`,
+    what: 'the selection screen',
+  });
   await choose(d, 'sample-model');
   await choose(d, 'card-top');
 }
@@ -39,7 +42,7 @@ export async function chooseOutfit(d) {
  * fitted picture drawn.
  */
 export async function fitOutfit(d) {
-  await d.execute(`location.href = '/selection';`);
+  await goTo(d, '/selection');
   // Pressed once the restored selection shows it open (the screen may still redraw before then).
   await waitFor(
     () =>

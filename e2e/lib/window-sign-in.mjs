@@ -3,17 +3,14 @@
 // without signing in would be signed out by the heartbeat).
 import { demoEmail, demoPassword } from './backend.mjs';
 import { waitFor } from './webdriver.mjs';
+import { goTo } from './kiosk-window.mjs';
 
 /**
  * Goes to "/login", signs in, picks the preset named `preset` (the first one
  * listed by default) and waits for standby.
  */
 export async function signInWindow(d, { preset = null } = {}) {
-  await d.execute(`window.__leaving = true; location.href = '/login';`);
-  await waitFor(
-    () => d.execute(`return !window.__leaving && !!document.querySelector('[data-testid=login-id]')`),
-    { what: 'the login screen', timeout: 30000 },
-  );
+  await goTo(d, '/login', { ready: `!!document.querySelector('[data-testid=login-id]')`, what: 'the login screen' });
   // Typed as the page's own input events, which is what the form listens to.
   await d.execute(
     `const type = (selector, value) => {

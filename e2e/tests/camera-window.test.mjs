@@ -13,7 +13,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { KioskWindow } from '../lib/kiosk-window.mjs';
+import { KioskWindow, goTo } from '../lib/kiosk-window.mjs';
 import { root } from '../lib/processes.mjs';
 import { waitFor } from '../lib/webdriver.mjs';
 
@@ -114,11 +114,9 @@ test('the capture screen: the detector moves to the page thread and answers fram
   try {
     // Voice guide off (the count starts at once) and motion wake off, then the capture screen as the
     // first screen of a fresh start, so that it logs the detector's start from the beginning.
-    await d.execute(`
-      localStorage.setItem('vestora-settings-storage', JSON.stringify({ state: { isVoiceGuideEnabled: false, isAutoWakeEnabled: false }, version: 0 }));
-      window.__before = true;
-      location.href = '/camera?target=user';`);
-    await waitFor(async () => (await d.execute('return !window.__before && document.readyState === "complete"').catch(() => false)), {
+    await goTo(d, '/camera?target=user', {
+      prepare: `localStorage.setItem('vestora-settings-storage', JSON.stringify({ state: { isVoiceGuideEnabled: false, isAutoWakeEnabled: false }, version: 0 }));`,
+      ready: `document.readyState === 'complete'`,
       what: 'the capture screen to load',
     });
     // The landmarker's work on the page thread, as user timings (the latest creation is kept in the buffer).

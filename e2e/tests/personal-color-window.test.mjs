@@ -9,7 +9,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { createBackend } from '../lib/backend.mjs';
-import { KioskWindow } from '../lib/kiosk-window.mjs';
+import { KioskWindow, goTo } from '../lib/kiosk-window.mjs';
 import { root } from '../lib/processes.mjs';
 import { waitFor } from '../lib/webdriver.mjs';
 import { signInWindow } from '../lib/window-sign-in.mjs';
@@ -56,12 +56,11 @@ test('the result page saves a card of 2,160 pixels with the result drawn on it',
   const d = await kiosk.open();
   try {
     await signInWindow(d);
-    await d.execute(
-      `localStorage.setItem('personal-color-storage', JSON.stringify({ state: { originalImage: arguments[0] }, version: 0 }));
-       localStorage.setItem('vestora-language', JSON.stringify({ state: { language: 'ko' }, version: 0 }));
-       location.href = '/personal-color?from=selection';`,
-      photo,
-    );
+    await goTo(d, '/personal-color?from=selection', {
+      prepare: `localStorage.setItem('personal-color-storage', JSON.stringify({ state: { originalImage: arguments[0] }, version: 0 }));
+       localStorage.setItem('vestora-language', JSON.stringify({ state: { language: 'ko' }, version: 0 }));`,
+      args: [photo],
+    });
     const name = await waitFor(
       () => d.execute(`return document.querySelector('[data-testid=pc-result-name]')?.textContent || null`),
       { what: 'the result page', timeout: 60000 },

@@ -9,7 +9,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { createBackend } from '../lib/backend.mjs';
-import { KioskWindow } from '../lib/kiosk-window.mjs';
+import { KioskWindow, goTo } from '../lib/kiosk-window.mjs';
+import { shows } from '../lib/visit-window.mjs';
 import { root } from '../lib/processes.mjs';
 import { waitFor } from '../lib/webdriver.mjs';
 import { signInWindow } from '../lib/window-sign-in.mjs';
@@ -27,10 +28,6 @@ after(async () => {
   await kiosk.stop();
   await backend.dispose();
 });
-
-/** Waits until `selector` matches an element of the page. */
-const shows = (d, selector, what, timeout = 30000) =>
-  waitFor(() => d.execute('return !!document.querySelector(arguments[0])', selector), { what, timeout });
 
 /**
  * Taps the tile at `index` of the open picker and then NEXT, once the tile
@@ -61,8 +58,10 @@ test('a top picked after scrolling its picker through further pages is confirmed
   try {
     // The preset that shows the whole catalogue: more than four pages of tops.
     await signInWindow(d, { preset: 'Main floor' });
-    await d.execute(`location.href = '/selection';`);
-    await shows(d, '[data-testid=selection-screen][data-restored=true]', 'the selection screen');
+    await goTo(d, '/selection', {
+      ready: `!!document.querySelector('[data-testid=selection-screen][data-restored=true]')`,
+      what: 'the selection screen',
+    });
 
     await d.execute(`document.querySelector('[data-testid=sample-model]').click();`);
     await shows(d, '[data-testid=catalog-picker] [data-testid=catalog-tile]', 'the model picker');

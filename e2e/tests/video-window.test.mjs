@@ -8,7 +8,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { createBackend, demoToken, graphql } from '../lib/backend.mjs';
 import { signInWindow } from '../lib/window-sign-in.mjs';
-import { KioskWindow } from '../lib/kiosk-window.mjs';
+import { KioskWindow, goTo } from '../lib/kiosk-window.mjs';
 import { root } from '../lib/processes.mjs';
 import { waitFor } from '../lib/webdriver.mjs';
 
@@ -87,17 +87,13 @@ test('the result screen makes the video of a fitting and plays it over the pictu
     assert.match(await d.url(), /^vestora:\/\/app\//);
     await signInWindow(d);
     // Nobody touches the screen while the video is made and played: no return to standby meanwhile.
-    await d.execute(
-      `const key = 'vestora-settings-storage';
+    await goTo(d, `/result?resultId=${encodeURIComponent(jobCode)}`, {
+      prepare: `const key = 'vestora-settings-storage';
        const record = JSON.parse(localStorage.getItem(key) || '{"state":{},"version":0}');
        record.state.autoIdleEnabled = false;
-       localStorage.setItem(key, JSON.stringify(record));
-       location.href = arguments[0];`,
-      `/result?resultId=${encodeURIComponent(jobCode)}`,
-    );
-    await waitFor(() => d.execute(`return location.pathname === '/result' && !!document.querySelector('[data-testid=result-screen]')`), {
+       localStorage.setItem(key, JSON.stringify(record));`,
+      ready: `location.pathname === '/result' && !!document.querySelector('[data-testid=result-screen]')`,
       what: 'the result screen',
-      timeout: 30000,
     });
     await d.execute(`
       window.__violations = [];
