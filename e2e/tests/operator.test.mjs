@@ -502,4 +502,25 @@ test('with the back end unreachable the settings panel still opens for the right
     assert.ok(!value.includes(demoPassword), `the password is stored under ${key}`);
   }
   await shot(page, 'settings-offline');
+
+  // Its close button covers none of the screen's own buttons, at the kiosk's size and in a small window.
+  for (const [width, height, name] of [
+    [1080, 1920, 'settings-open'],
+    [540, 800, 'settings-open-small'],
+    [1280, 720, 'settings-open-landscape'],
+  ]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction(({ w, h }) => innerWidth === w && innerHeight === h, { w: width, h: height });
+    const covered = await page.evaluate(() => {
+      const close = document.querySelector('[data-testid=settings-close]').getBoundingClientRect();
+      const panel = document.querySelector('[data-testid=settings-panel]');
+      return [...document.querySelectorAll('button')]
+        .filter((b) => !panel.contains(b))
+        .map((b) => ({ id: b.dataset.testid ?? b.getAttribute('aria-label'), box: b.getBoundingClientRect() }))
+        .filter(({ box }) => box.width > 0 && box.left < close.right && close.left < box.right && box.top < close.bottom && close.top < box.bottom)
+        .map(({ id }) => id);
+    });
+    assert.deepEqual(covered, [], `at ${width}x${height} the close button covers ${covered}`);
+    await shot(page, name);
+  }
 });
