@@ -5,14 +5,13 @@
 // moves on; a fist never starts it, and the start button still does.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { createBackend } from '../lib/backend.mjs';
 import { cameraFile } from '../lib/camera-picture.mjs';
 import { launchChromium, seedStorage, watchPage } from '../lib/chromium.mjs';
-import { buildDir, root, start, stop } from '../lib/processes.mjs';
+import { root, serveArchive, stop } from '../lib/processes.mjs';
 
-const archiveServe = path.join(buildDir, 'vestora-archive-serve');
 const shots = path.join(root, 'build/screenshots');
 const patience = 45000;
 
@@ -21,9 +20,7 @@ let origin;
 const backend = createBackend();
 
 before(async () => {
-  if (!existsSync(archiveServe)) throw new Error(`${archiveServe} is missing: build the host first (make build)`);
-  serve = await start(archiveServe, ['--port', '0'], { ready: /listening on (http:\/\/127\.0\.0\.1:\d+)/ });
-  origin = serve.match[1];
+  ({ origin, proc: serve } = await serveArchive());
   await backend.start();
 });
 

@@ -3,23 +3,19 @@
 // host serves it, and answers DETECT frames with the open-palm verdict.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import path from 'node:path';
 import { launchChromium } from '../lib/chromium.mjs';
 import { detectPhoto, openHandWorker, photo } from '../lib/hand-model.mjs';
-import { buildDir, start, stop } from '../lib/processes.mjs';
-
-const archiveServe = path.join(buildDir, 'vestora-archive-serve');
+import { serveArchive, stop } from '../lib/processes.mjs';
 
 let serve;
 let browser;
 let hands;
 
 before(async () => {
-  if (!existsSync(archiveServe)) throw new Error(`${archiveServe} is missing: build the host first (make build)`);
-  serve = await start(archiveServe, ['--port', '0'], { ready: /listening on (http:\/\/127\.0\.0\.1:\d+)/ });
+  let origin;
+  ({ origin, proc: serve } = await serveArchive());
   browser = await launchChromium();
-  hands = await openHandWorker(browser, serve.match[1]);
+  hands = await openHandWorker(browser, origin);
 });
 
 after(async () => {

@@ -8,13 +8,12 @@
 // operator's password while the back end is unreachable).
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { adminSiteUrl, createBackend, demoEmail, demoPassword, demoToken, graphql } from '../lib/backend.mjs';
 import { launchChromium, watchPage } from '../lib/chromium.mjs';
-import { buildDir, root, start, stop } from '../lib/processes.mjs';
+import { root, serveArchive, stop } from '../lib/processes.mjs';
 
-const archiveServe = path.join(buildDir, 'vestora-archive-serve');
 const shots = path.join(root, 'build/screenshots');
 // Generous: the machine is slow and shared; passing runs never wait this long.
 const patience = 60000;
@@ -32,9 +31,7 @@ const backend = createBackend();
 let contexts = [];
 
 before(async () => {
-  if (!existsSync(archiveServe)) throw new Error(`${archiveServe} is missing: build the host first (make build)`);
-  serve = await start(archiveServe, ['--port', '0'], { ready: /listening on (http:\/\/127\.0\.0\.1:\d+)/ });
-  origin = serve.match[1];
+  ({ origin, proc: serve } = await serveArchive());
   browser = await launchChromium();
   await backend.start();
 });

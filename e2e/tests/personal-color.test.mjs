@@ -6,14 +6,13 @@
 // code that a reader decodes to that card's address.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { createBackend, demoEmail, demoPassword } from '../lib/backend.mjs';
 import { launchChromium, signInOnLoginScreen, watchPage } from '../lib/chromium.mjs';
-import { buildDir, root, start, stop } from '../lib/processes.mjs';
+import { root, serveArchive, stop } from '../lib/processes.mjs';
 import { readQrCode } from '../lib/qr-code.mjs';
 
-const archiveServe = path.join(buildDir, 'vestora-archive-serve');
 const shots = path.join(root, 'build/screenshots');
 const patience = 45000;
 const photo = `data:image/png;base64,${readFileSync(path.join(root, 'kiosk/public/images/camera/sample-person-front.png')).toString('base64')}`;
@@ -23,9 +22,7 @@ let origin;
 const backend = createBackend();
 
 before(async () => {
-  if (!existsSync(archiveServe)) throw new Error(`${archiveServe} is missing: build the host first (make build)`);
-  serve = await start(archiveServe, ['--port', '0'], { ready: /listening on (http:\/\/127\.0\.0\.1:\d+)/ });
-  origin = serve.match[1];
+  ({ origin, proc: serve } = await serveArchive());
   await backend.start();
 });
 
