@@ -4,7 +4,7 @@ import { Router } from 'wouter';
 import { memoryLocation } from 'wouter/memory-location';
 import { useLanguageStore } from '../../frame/stores/languageStore';
 import { useSettingsStore } from '../../frame/stores/settingsStore';
-import { stageMessage, waitingVisual } from './analysisProgress';
+import { stageMessage } from './analysisProgress';
 import { backTarget, readParams, resultAddress } from './personalColorAddress';
 import { PersonalColorScreen } from './PersonalColorScreen';
 import { usePersonalColorStore } from './personalColorStore';
@@ -225,14 +225,5 @@ describe('waiting page texts', () => {
     [50, 'fr', 'Running AI color draping...'],
   ])('at %d per cent in %s: %s', (progress, language, message) => {
     expect(stageMessage(progress, language)).toBe(message);
-  });
-
-  it.each([
-    [14.9, 'dots'],
-    [15, 'loader1'],
-    [40, 'loader2'],
-    [60, 'video'],
-  ])('at %d per cent the card shows %s', (progress, visual) => {
-    expect(waitingVisual(progress)).toBe(visual);
   });
 });

@@ -7,7 +7,7 @@ import type { PersonalColorAnalysis } from './analysisResult';
 import { saveCardFor } from './cardSaving';
 import { PERSONAL_COLOR_PATH } from './personalColorAddress';
 import { ColourPanels, RecommendedItems, ResultSummary } from './ResultSections';
-import { ScreenHeader } from './ScreenHeader';
+import { ScreenHeader } from '../../frame/layout/ScreenHeader';
 import { useCardDrawer } from './useCardDrawer';
 import styles from './ResultPage.module.css';
 
@@ -132,7 +132,7 @@ export function ResultPage({ analysis, analysisId, picture, cardUrl, goesBack, o
   const label = goesBack ? t('GO_BACK') : disabled ? RETAKE_NEEDED_TEXT : t('CONFIRM');
   return (
     <div className={styles.page} data-testid="pc-result">
-      <ScreenHeader tone="pink" onBack={onBack} onHome={onHome} />
+      <ScreenHeader tone="pink" name="pc" onBack={onBack} onHome={onHome} />
       <div className={styles.scroll}>
         <div className={styles.column}>
           <ResultSummary

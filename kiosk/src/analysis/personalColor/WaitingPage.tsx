@@ -1,29 +1,11 @@
-import { useEffect, useState } from 'react';
 import { BrandFooter } from '../../frame/layout/BrandFooter';
 import { PinkBackdrop } from '../../frame/layout/PinkBackdrop';
-import { playableUrl } from '../../frame/media/playableUrl';
+import { AdVideo, WaitingAnimation } from '../../frame/progress/WaitingAnimation';
+import { waitingLayer } from '../../frame/progress/waitingLayer';
 import { useLanguageStore, useTranslate } from '../../frame/stores/languageStore';
-import { stageMessage, waitingVisual } from './analysisProgress';
-import { ScreenHeader } from './ScreenHeader';
+import { stageMessage } from './analysisProgress';
+import { ScreenHeader } from '../../frame/layout/ScreenHeader';
 import styles from './WaitingPage.module.css';
-
-const ADS_VIDEO = '/video/ads-video-2.webm';
-
-/** The advertising loop over the card; its source is made playable first (the desktop shell plays only blob sources). */
-function AdsVideo() {
-  const [source, setSource] = useState<string | null>(null);
-  useEffect(() => {
-    let current = true;
-    playableUrl(ADS_VIDEO).then(
-      (url) => current && setSource(url),
-      (error: unknown) => console.warn('[PersonalColor] Cannot load the waiting video:', error),
-    );
-    return () => {
-      current = false;
-    };
-  }, []);
-  return source ? <video className={styles.video} src={source} autoPlay loop muted playsInline data-testid="pc-waiting-video" /> : null;
-}
 
 export interface WaitingPageProps {
   picture: string | null;
@@ -38,25 +20,17 @@ export interface WaitingPageProps {
 export function WaitingPage({ picture, progress, dialogShown, onBack, onHome }: WaitingPageProps) {
   const t = useTranslate();
   const language = useLanguageStore((s) => s.language);
-  const visual = waitingVisual(progress);
+  const visual = waitingLayer(progress);
   return (
     <PinkBackdrop>
       <div className={styles.page} data-testid="pc-waiting" data-visual={visual}>
-        <ScreenHeader tone="white" onBack={onBack} onHome={onHome} />
+        <ScreenHeader tone="white" name="pc" onBack={onBack} onHome={onHome} />
         <h1 className={styles.title}>{t('PERSONAL_COLOR_ANALYZING')}</h1>
         <div className={styles.card}>
           {picture && <img className={styles.picture} src={picture} alt="" draggable={false} />}
           <div className={styles.veil} />
-          {visual === 'dots' && (
-            <div className={styles.dots} aria-hidden="true">
-              <span />
-              <span />
-              <span />
-            </div>
-          )}
-          {visual === 'loader1' && <img className={`${styles.loader} ${styles.faint}`} src="/loader/loading1.gif" alt="" />}
-          {visual === 'loader2' && <img className={styles.loader} src="/loader/loading2.gif" alt="" />}
-          {visual === 'video' && <AdsVideo />}
+          <WaitingAnimation layer={visual} className={styles.waiting} />
+          <AdVideo progress={progress} testId="pc-waiting-video" />
         </div>
         {!dialogShown && (
           <div className={styles.status} data-testid="pc-progress">

@@ -93,13 +93,3 @@ export function stageMessage(progress: number, language: string): string {
   });
   return messages[stage];
 }
-
-export type WaitingVisual = 'dots' | 'loader1' | 'loader2' | 'video';
-
-/** What the waiting card shows over the picture at `progress`. */
-export function waitingVisual(progress: number): WaitingVisual {
-  if (progress < 15) return 'dots';
-  if (progress < 40) return 'loader1';
-  if (progress < 60) return 'loader2';
-  return 'video';
-}

@@ -2,7 +2,7 @@ import { useMemo, useState } from 'react';
 import { useLocation, useSearch } from 'wouter';
 import { PersonalColorAutoSaveCard } from '../../analysis/personalColor/PersonalColorAutoSaveCard';
 import { usePersonalColorStore } from '../../analysis/personalColor/personalColorStore';
-import { ScreenHeader } from '../../analysis/personalColor/ScreenHeader';
+import { ScreenHeader } from '../../frame/layout/ScreenHeader';
 import { adviseSize, extraItemRole } from '../../analysis/size/recommendSize';
 import { useSizeAdvice } from '../../analysis/size/useSizeAdvice';
 import { BrandFooter } from '../../frame/layout/BrandFooter';
@@ -220,7 +220,7 @@ export function ResultScreen({ api = virtualFittingApi, extras = RESULT_EXTRAS }
     <ResultScreenContext.Provider value={screenState}>
       <PinkBackdrop>
         <div className={styles.screen} data-testid="result-screen" data-mode={view.mode} data-video={videoPlays}>
-        <ScreenHeader tone="white" onBack={back} onHome={home} />
+        <ScreenHeader tone="white" name="pc" onBack={back} onHome={home} />
         <h1 className={styles.title}>{t(view.mode === 'recommend' ? 'CHECK_STYLE_SUGGESTION_RESULT' : 'CHECK_FITTING_RESULT')}</h1>
         <ResultQrBox address={qrAddress(outfit, view)} />
 

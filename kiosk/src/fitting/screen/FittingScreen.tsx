@@ -4,10 +4,10 @@ import { PersonalColorAutoSaveCard } from '../../analysis/personalColor/Personal
 import { MessageDialog } from '../../frame/dialog/MessageDialog';
 import { BrandFooter } from '../../frame/layout/BrandFooter';
 import { PinkBackdrop } from '../../frame/layout/PinkBackdrop';
-import { openSettingsPanel } from '../../frame/settingsPanel';
 import { MUSIC_WORKING } from '../../frame/sound/soundFiles';
 import { useMusic } from '../../frame/sound/useMusic';
 import { useRepeatingVoice } from '../../frame/sound/useRepeatingVoice';
+import { ScreenHeader } from '../../frame/layout/ScreenHeader';
 import { useTranslate } from '../../frame/stores/languageStore';
 import { useFittingSession } from '../session/fittingSession';
 import { garmentAddress } from '../session/garmentRef';
@@ -53,20 +53,7 @@ export function FittingScreen() {
   return (
     <PinkBackdrop className={styles.screen}>
       <div data-testid="fitting-screen" data-phase={run.phase} className={styles.column}>
-        <header className={styles.header}>
-          <button type="button" className={styles.iconButton} aria-label="Back" data-testid="fitting-back" onClick={back}>
-            <img className={styles.white} src="/images/shared/icons/back-pink.png" alt="" draggable={false} />
-          </button>
-          <img className={styles.logo} src="/images/brand/group-logo-white.png" alt="VestOra AI" draggable={false} />
-          <div className={styles.headerButtons}>
-            <button type="button" className={styles.iconButton} aria-label="Home" data-testid="fitting-home" onClick={home}>
-              <img src="/images/shared/icons/home-white.png" alt="" draggable={false} />
-            </button>
-            <button type="button" className={styles.iconButton} aria-label="Settings" data-testid="settings-button" onClick={openSettingsPanel}>
-              <img src="/images/shared/icons/settings-white.png" alt="" draggable={false} />
-            </button>
-          </div>
-        </header>
+        <ScreenHeader tone="white" name="fitting" onBack={back} onHome={home} />
 
         <h1 className={styles.title}>{t('CHECK_FITTING_RESULT')}</h1>
         <FittingProgress picture={picture} progress={run.progress} showProgress={!failed} />

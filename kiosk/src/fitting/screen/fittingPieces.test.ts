@@ -1,44 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { readsAsTimeout, outcomeFailure, thrownFailure } from './fittingFailure';
-import { advanceProgress, PROGRESS_TICK_MS, stepCaption, waitingLayer } from './progressEstimate';
+import { stepCaption } from './stepCaptions';
 import { fetchResultPicture, type LoadPicture } from './resultPicture';
 
-describe('progress estimate', () => {
-  /** When the estimate first reaches each mark, in ms. */
-  function crossings(expectedMs: number, marks: number[]): number[] {
-    let p = 0;
-    let ms = 0;
-    const times: number[] = [];
-    while (times.length < marks.length && ms < 120_000) {
-      p = advanceProgress(p, expectedMs);
-      ms += PROGRESS_TICK_MS;
-      while (times.length < marks.length && p >= marks[times.length]) times.push(ms);
-    }
-    return times;
-  }
-
-  it('passes 20, 50 and 80 per cent and stops at 95 on the schedule of a 12 s job', () => {
-    expect(crossings(12000, [20, 50, 80, 95])).toEqual([1440, 4500, 9360, 14400]);
-    for (let i = 0, p = 0; i < 500; i++) p = advanceProgress(p, 12000), expect(p).toBeLessThanOrEqual(95);
-  });
-
-  it('stretches with the expected time and always moves a little', () => {
-    expect(crossings(15000, [20])).toEqual([1800]);
-    expect(advanceProgress(90, 10_000_000)).toBeCloseTo(90.1);
-  });
-
+describe('step caption', () => {
   it.each([
-    [0, 'FITTING_STEP_CHECK_STYLE', 'dots'],
-    [14.9, 'FITTING_STEP_CHECK_STYLE', 'dots'],
-    [15, 'FITTING_STEP_CHECK_STYLE', 'loader1'],
-    [20, 'FITTING_STEP_ANALYZE_BODY', 'loader1'],
-    [40, 'FITTING_STEP_GENERATE_AI', 'loader2'],
-    [60, 'FITTING_STEP_FIRST_LOOK', 'video'],
-    [85, 'FITTING_STEP_ALMOST_DONE', 'video'],
-    [100, 'FITTING_STEP_ALMOST_DONE', 'video'],
-  ])('at %s %% shows %s over %s', (progress, caption, layer) => {
+    [0, 'FITTING_STEP_CHECK_STYLE'],
+    [19.9, 'FITTING_STEP_CHECK_STYLE'],
+    [20, 'FITTING_STEP_ANALYZE_BODY'],
+    [40, 'FITTING_STEP_GENERATE_AI'],
+    [60, 'FITTING_STEP_FIRST_LOOK'],
+    [85, 'FITTING_STEP_ALMOST_DONE'],
+    [100, 'FITTING_STEP_ALMOST_DONE'],
+  ])('at %s %% reads %s', (progress, caption) => {
     expect(stepCaption(progress)).toBe(caption);
-    expect(waitingLayer(progress)).toBe(layer);
   });
 });
 

@@ -7,12 +7,12 @@ import { useEffect, useRef, useState } from 'react';
 import { isAbortError } from '../../backend/transport';
 import { measurementProcessingTime, usePersonalColorStore } from '../../analysis/personalColor/personalColorStore';
 import { useSoundStore } from '../../frame/sound/soundStore';
+import { advanceProgress, EXPECTED_TIME_TICK_MS, expectedTimeCurve } from '../../frame/progress/progressCurve';
 import { useFittingSession, type FittingTraceValues } from '../session/fittingSession';
 import { accessoryList } from '../session/garmentRef';
 import { buildFittingItems, modelPicture, type FittingOutfit } from '../job/fittingItems';
 import { virtualFittingApi, type FittingOutcome } from '../job/virtualFittingApi';
 import { outcomeFailure, thrownFailure, type FittingFailure } from './fittingFailure';
-import { advanceProgress, PROGRESS_TICK_MS } from './progressEstimate';
 import { fittingRequestKey } from './requestKey';
 import { fetchResultPicture, PICTURE_EVENTS } from './resultPicture';
 import { cancelTeardown, runningJob, scheduleTeardown, startJob } from './sharedRequest';
@@ -178,8 +178,10 @@ export function useFittingJob(enabled: boolean, onFinished: (address: string) =>
     if (!enabled || !running) return;
     const timer = setInterval(() => {
       const expected = useFittingSession.getState().lastFittingDuration;
-      setRun((current) => (current.progress >= 100 ? current : { ...current, progress: advanceProgress(current.progress, expected) }));
-    }, PROGRESS_TICK_MS);
+      setRun((current) =>
+        current.progress >= 100 ? current : { ...current, progress: advanceProgress(current.progress, expectedTimeCurve(expected)) },
+      );
+    }, EXPECTED_TIME_TICK_MS);
     return () => clearInterval(timer);
   }, [enabled, running]);
 

@@ -9,7 +9,7 @@ import { useSoundStore } from '../../../frame/sound/soundStore';
 import { useFittingSession } from '../../session/fittingSession';
 import { garmentAddress } from '../../session/garmentRef';
 import type { ResultScreenState } from '../resultScreenContext';
-import { startProgress, type ProgressCurve } from '../video/progressCurve';
+import { startProgress, type ProgressCurve } from '../../../frame/progress/progressCurve';
 import { requestStyleLooks, type StyleInputs } from './styleLooks';
 
 /** 20 % after 1.5 s, 50 % after 4.8 s, 80 % after 9.6 s, 95 % after about 16 s. */

@@ -4,7 +4,8 @@ import { MUSIC_WORKING } from '../../../frame/sound/soundFiles';
 import { useTranslate } from '../../../frame/stores/languageStore';
 import { useResultScreen } from '../resultScreenContext';
 import { showVideoStage, useVideoState } from './fittingVideo';
-import { GenerationProgress, WAITING_LAYERS } from './GenerationProgress';
+import { WAITING_LAYER_FROM } from '../../../frame/progress/waitingLayer';
+import { GenerationProgress } from './GenerationProgress';
 
 /**
  * The stage while the video is being made. The screen shows it exactly while
@@ -21,7 +22,7 @@ export function VideoProgress() {
     <GenerationProgress
       picture={stagePicture}
       progress={progress}
-      caption={t(progress < WAITING_LAYERS.video ? 'VIDEO_IN_PROGRESS' : 'PLEASE_WAIT_DOTS')}
+      caption={t(progress < WAITING_LAYER_FROM.video ? 'VIDEO_IN_PROGRESS' : 'PLEASE_WAIT_DOTS')}
       testId="video-progress"
     />
   );

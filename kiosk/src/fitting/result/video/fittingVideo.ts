@@ -5,25 +5,16 @@
 // acts on the screen as it is then.
 
 import { create } from 'zustand';
+import { expectedTimeCurve, startProgress, type ProgressCurve } from '../../../frame/progress/progressCurve';
 import { useSoundStore } from '../../../frame/sound/soundStore';
 import { useSettingsStore } from '../../../frame/stores/settingsStore';
 import { useFittingSession } from '../../session/fittingSession';
 import type { ResultScreenState } from '../resultScreenContext';
 import type { ViewMode } from '../viewRules';
-import { startProgress, type ProgressCurve } from './progressCurve';
 import { requestFittingVideo } from './videoClient';
 
-/** 20 % after 1.8 s, 50 % after 5.76 s, 80 % after 11.7 s, 95 % after 17.82 s. */
-export const VIDEO_PROGRESS: ProgressCurve = {
-  tickMs: 180,
-  step: 92 / (15000 / 180),
-  bands: [
-    [20, 2],
-    [50, 1.2],
-    [80, 0.8],
-  ],
-  finalFactor: 0.4,
-};
+/** The estimate of a video expected in 15 s: 20 % after 1.8 s, 50 % after 5.76 s, 80 % after 11.7 s, 95 % after 17.82 s. */
+export const VIDEO_PROGRESS: ProgressCurve = expectedTimeCurve(15_000);
 
 export interface VideoButtonInput {
   resultImage: string | null;

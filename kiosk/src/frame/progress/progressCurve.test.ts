@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { STYLE_PROGRESS } from '../style/styleSuggestion';
-import { VIDEO_PROGRESS } from './fittingVideo';
-import { advanceProgress, PROGRESS_CEILING, startProgress, type ProgressCurve } from './progressCurve';
+import { STYLE_PROGRESS } from '../../fitting/result/style/styleSuggestion';
+import { VIDEO_PROGRESS } from '../../fitting/result/video/fittingVideo';
+import { advanceProgress, expectedTimeCurve, PROGRESS_CEILING, startProgress, type ProgressCurve } from './progressCurve';
+import { waitingLayer } from './waitingLayer';
 
 /** The time (ms) at which the ticker first reaches each mark. */
 function reached(curve: ProgressCurve, marks: number[], untilMs: number): Record<number, number> {
@@ -23,7 +24,9 @@ describe('estimated progress', () => {
   afterEach(() => vi.useRealTimers());
 
   it.each([
-    // Video: every 180 ms by (92 / (15000 / 180)) × m, m 2 / 1.2 / 0.8 / 0.4.
+    // Fitting: every 180 ms by (92 / (D / 180)) × m, m 2 / 1.2 / 0.8 / 0.4, here for D = 12 s.
+    ['a fitting expected in 12 s', expectedTimeCurve(12_000), { 20: 1440, 50: 4500, 80: 9360, 95: 14400 }],
+    // Video: the same with D = 15 s.
     ['the video', VIDEO_PROGRESS, { 20: 1800, 50: 5760, 80: 11700, 95: 17820 }],
     // Style looks: every 150 ms by 1.15 × m, m 1.8 / 1.2 / 0.8 / 0.3; 95 after about 16 s.
     ['the style looks', STYLE_PROGRESS, { 20: 1500, 50: 4800, 80: 9600, 95: 16050 }],
@@ -45,9 +48,27 @@ describe('estimated progress', () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
-  it('always moves by at least 0.1 and never past 95', () => {
+  it('always moves by at least 0.1 and never past 95, however long the expected time', () => {
     const tiny: ProgressCurve = { tickMs: 100, step: 0.001, bands: [], finalFactor: 1 };
     expect(advanceProgress(10, tiny)).toBeCloseTo(10.1);
+    expect(advanceProgress(90, expectedTimeCurve(10_000_000))).toBeCloseTo(90.1);
     expect(advanceProgress(94.99, VIDEO_PROGRESS)).toBe(95);
+    // An expected time shorter than a tick counts as one tick.
+    expect(advanceProgress(0, expectedTimeCurve(0))).toBe(95);
+  });
+});
+
+describe('the waiting animation', () => {
+  it.each([
+    [0, 'dots'],
+    [14.9, 'dots'],
+    [15, 'loader1'],
+    [39.9, 'loader1'],
+    [40, 'loader2'],
+    [59.9, 'loader2'],
+    [60, 'video'],
+    [100, 'video'],
+  ])('at %s %% shows %s', (progress, layer) => {
+    expect(waitingLayer(progress)).toBe(layer);
   });
 });

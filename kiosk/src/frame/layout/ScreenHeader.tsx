@@ -1,15 +1,21 @@
-import { openSettingsPanel } from '../../frame/settingsPanel';
+import { openSettingsPanel } from '../settingsPanel';
 import styles from './ScreenHeader.module.css';
 
-/**
- * The screen's header: back, the brand logo, home and the operator settings;
- * white over the waiting page's pink backdrop, pink over the result page.
- */
-export function ScreenHeader({ tone, onBack, onHome }: { tone: 'white' | 'pink'; onBack: () => void; onHome: () => void }) {
+export interface ScreenHeaderProps {
+  /** White over a pink backdrop, pink over a light page. */
+  tone: 'white' | 'pink';
+  /** Names the buttons' test ids: `{name}-back`, `{name}-home`. */
+  name: string;
+  onBack: () => void;
+  onHome: () => void;
+}
+
+/** A screen's header: back, the brand logo, home and the operator settings, in the screen's tone. */
+export function ScreenHeader({ tone, name, onBack, onHome }: ScreenHeaderProps) {
   const icon = tone === 'white' ? styles.white : styles.pink;
   return (
     <header className={styles.header} data-tone={tone}>
-      <button type="button" className={styles.iconButton} aria-label="Back" data-testid="pc-back" onClick={onBack}>
+      <button type="button" className={styles.iconButton} aria-label="Back" data-testid={`${name}-back`} onClick={onBack}>
         <img className={tone === 'white' ? styles.white : undefined} src="/images/shared/icons/back-pink.png" alt="" draggable={false} />
       </button>
       <img
@@ -19,7 +25,7 @@ export function ScreenHeader({ tone, onBack, onHome }: { tone: 'white' | 'pink';
         draggable={false}
       />
       <div className={styles.buttons}>
-        <button type="button" className={styles.iconButton} aria-label="Home" data-testid="pc-home" onClick={onHome}>
+        <button type="button" className={styles.iconButton} aria-label="Home" data-testid={`${name}-home`} onClick={onHome}>
           <img className={icon} src="/images/shared/icons/home-white.png" alt="" draggable={false} />
         </button>
         <button type="button" className={styles.iconButton} aria-label="Settings" data-testid="settings-button" onClick={openSettingsPanel}>
