@@ -21,16 +21,7 @@ export function thrownFailure(error: unknown): FittingFailure {
   return { message: message || FITTING_FAILED_MESSAGE };
 }
 
-/**
- * Whether a failure's text says that the service gave up (a gateway status,
- * a time-out, a failed request) rather than something the shopper can read:
- * such a text is shown as the kiosk's own sentence instead.
- */
-export function messageReadsAsTimeout(message: string): boolean {
-  return /502|504|timeout|failed/i.test(message);
-}
-
 /** Whether the failure is shown as FITTING_TIMEOUT rather than by its own text. */
 export function readsAsTimeout({ message, code }: FittingFailure): boolean {
-  return code === AI_SERVICE_TIMEOUT || messageReadsAsTimeout(message);
+  return code === AI_SERVICE_TIMEOUT || /502|504|timeout|failed/i.test(message);
 }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAuthStore } from '../../../frame/stores/authStore';
-import { requestFittingVideo, VIDEO_FAILED_TEXT, VIDEO_SERVICE_FAILED, VIDEO_UNKNOWN_ERROR } from './videoClient';
+import { requestFittingVideo, VIDEO_FAILED_TEXT, VIDEO_UNKNOWN_ERROR } from './videoClient';
 
 const REQUEST = { imageUrl: 'http://127.0.0.1:4000/files/result/r.jpg', jobCode: 'JOB-1', highQuality: true };
 const answer = (generateVideo: unknown) => async () => ({ generateVideo }) as never;
@@ -38,13 +38,10 @@ describe('requestFittingVideo', () => {
   });
 
   it.each([
-    ['at a gateway', new Error('GraphQL mutation failed with status 502'), VIDEO_SERVICE_FAILED],
-    ['at the network', new TypeError('Failed to fetch'), VIDEO_SERVICE_FAILED],
-    ['by running out of time', new DOMException('The operation timed out.', 'TimeoutError'), VIDEO_SERVICE_FAILED],
-    ['with words of its own', new Error('DEVICE_ID_REQUIRED'), 'DEVICE_ID_REQUIRED'],
+    ['with its message', new Error('GraphQL mutation failed with status 502'), 'GraphQL mutation failed with status 502'],
     ['without a message', new Error(''), VIDEO_UNKNOWN_ERROR],
     ['that is not an error', null, VIDEO_UNKNOWN_ERROR],
-  ])('a failure of the request %s is logged with its cause and shown as the kiosk says it', async (_, failure, error) => {
+  ])('a failure of the request %s is logged and shown', async (_, failure, error) => {
     const outcome = await requestFittingVideo(REQUEST, (async () => Promise.reject(failure)) as never);
     expect(outcome).toEqual({ error });
     expect(console.error).toHaveBeenCalledWith('[Result] Video generation error:', failure);
@@ -69,7 +66,7 @@ describe('requestFittingVideo', () => {
     await vi.advanceTimersByTimeAsync(59_999);
     expect(signal?.aborted).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
-    expect(await outcome).toEqual({ error: VIDEO_SERVICE_FAILED });
+    expect(await outcome).toEqual({ error: 'The operation timed out.' });
     expect(signal?.aborted).toBe(true);
   });
 

@@ -3,16 +3,12 @@
 // abort comes back as a video address or an error text for the shopper.
 
 import { isAbortError, sendOperation } from '../../../backend/transport';
-import { msgKey } from '../../../frame/i18n';
 import { useAuthStore } from '../../../frame/stores/authStore';
-import { messageReadsAsTimeout } from '../../screen/fittingFailure';
 
 /** The back end answered without a video. */
 export const VIDEO_FAILED_TEXT = 'Failed to generate video';
 /** The request failed without a message. */
 export const VIDEO_UNKNOWN_ERROR = 'Unknown error';
-/** The request failed at the service (a gateway status, a time-out): the kiosk's own sentence. */
-export const VIDEO_SERVICE_FAILED = msgKey('VIDEO_UNAVAILABLE');
 /**
  * How long the kiosk waits for the video. The back end makes it in one call;
  * one that never answers would leave the shopper under the progress for good.
@@ -36,11 +32,8 @@ const text = (value: unknown): string => (typeof value === 'string' ? value.trim
 /**
  * Asks the back end for the video of a fitted picture. A refusal gives its
  * message (a dictionary key such as "VIDEO_LIMIT_EXCEEDED", or a sentence);
- * a failure of the request is logged and gives its message, except one that
- * reads as the service giving up (as the fitting screen tells them apart, or
- * the kiosk's own wait running out), which gives the kiosk's own sentence
- * instead of the transport's words. Rejects only with "AbortError" when
- * `signal` ends the request.
+ * a failure of the request is logged and gives its message. Rejects only with
+ * "AbortError" when `signal` ends the request.
  */
 export async function requestFittingVideo(
   { imageUrl, jobCode, highQuality, signal }: VideoRequest,
@@ -60,9 +53,6 @@ export async function requestFittingVideo(
   } catch (error) {
     if (signal?.aborted && isAbortError(error)) throw error;
     console.error('[Result] Video generation error:', error);
-    const failure = error as { message?: unknown; name?: unknown } | null;
-    const message = text(failure?.message);
-    if (failure?.name === 'TimeoutError' || messageReadsAsTimeout(message)) return { error: VIDEO_SERVICE_FAILED };
-    return { error: message || VIDEO_UNKNOWN_ERROR };
+    return { error: text((error as { message?: unknown } | null)?.message) || VIDEO_UNKNOWN_ERROR };
   }
 }
