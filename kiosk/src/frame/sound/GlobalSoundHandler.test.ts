@@ -1,8 +1,8 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { createElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setAudioFactory } from './audioFactory';
-import { FakeAudio, installFakeAudio } from './fakeAudio';
+import { setAudioEngine } from './audioEngine';
+import { installFakeAudioEngine } from './fakeAudioEngine';
 import { GlobalSoundHandler } from './GlobalSoundHandler';
 import { useSoundStore } from './soundStore';
 
@@ -16,14 +16,13 @@ function setVisibility(state: 'hidden' | 'visible') {
 }
 
 beforeEach(() => {
-  FakeAudio.reset();
   useSoundStore.setState({ ...initial }, true);
   render(createElement(GlobalSoundHandler));
 });
 afterEach(() => {
   cleanup();
   document.body.innerHTML = '';
-  setAudioFactory(null);
+  setAudioEngine(null);
   vi.restoreAllMocks();
   Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
 });
@@ -65,7 +64,7 @@ describe('click sound', () => {
 describe('activity watcher', () => {
   it('hiding stops voice, countdown and every page media; showing restarts only shown autoplay videos', async () => {
     vi.useFakeTimers();
-    const players = installFakeAudio(setAudioFactory);
+    const engine = installFakeAudioEngine(setAudioEngine);
     document.body.innerHTML = `
       <video id="loop" autoplay loop></video>
       <video id="clip"></video>
@@ -78,12 +77,12 @@ describe('activity watcher', () => {
     store.playCountdown(true);
     const voice = store.playVoice('standby_intro');
     await vi.advanceTimersByTimeAsync(0);
-    expect(players.filter((p) => !p.paused)).toHaveLength(2); // countdown and voice
+    expect(engine.sounds.filter((s) => s.playing)).toHaveLength(2); // countdown and voice
 
     setVisibility('hidden');
     await expect(voice).resolves.toBeUndefined();
     expect(useSoundStore.getState()).toMatchObject({ isAppActive: false, isVoicePlaying: false, activeCountdown: null });
-    expect(players.every((p) => p.paused)).toBe(true);
+    expect(engine.sounds.map((s) => s.state)).toEqual(['stopped', 'stopped']);
     expect(media.every((m) => m.paused)).toBe(true);
 
     const clip = document.getElementById('clip') as HTMLVideoElement;

@@ -1,25 +1,24 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
-import { setAudioFactory } from './audioFactory';
-import { FakeAudio, installFakeAudio } from './fakeAudio';
+import { setAudioEngine } from './audioEngine';
+import { type FakeAudioEngine, installFakeAudioEngine } from './fakeAudioEngine';
 import { MUSIC_STANDBY, MUSIC_WORKING, type VoicePrompt } from './soundFiles';
 import { useSoundStore, type SoundStore } from './soundStore';
 import { useMusic } from './useMusic';
 import { useRepeatingVoice } from './useRepeatingVoice';
 
 const initial = useSoundStore.getState();
-let players: FakeAudio[];
+let engine: FakeAudioEngine;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  FakeAudio.reset();
-  players = installFakeAudio(setAudioFactory);
+  engine = installFakeAudioEngine(setAudioEngine);
   useSoundStore.setState({ ...initial }, true);
 });
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  setAudioFactory(null);
+  setAudioEngine(null);
 });
 
 describe('useRepeatingVoice', () => {
@@ -78,17 +77,17 @@ describe('useMusic', () => {
   it('loads nothing until it first plays, then loops the file', async () => {
     const view = mount(MUSIC_WORKING, false);
     await settle();
-    expect(players).toHaveLength(0);
+    expect(engine.sounds).toHaveLength(0);
     view.rerender({ file: MUSIC_WORKING, playing: true });
     await settle();
-    expect(players).toHaveLength(1);
-    expect(players[0]).toMatchObject({ src: MUSIC_WORKING, loop: true, paused: false });
+    expect(engine.sounds).toHaveLength(1);
+    expect(engine.sounds[0]).toMatchObject({ file: MUSIC_WORKING, loop: true, offset: 0, state: 'playing' });
   });
 
-  it('follows the volume, ducks under a prompt and is muted without pausing', async () => {
+  it('follows the volume, ducks under a prompt and is muted without stopping', async () => {
     mount();
     await settle();
-    const [music] = players;
+    const [music] = engine.sounds;
     expect(music.volume).toBeCloseTo(0.5);
     act(() => useSoundStore.setState({ isVoicePlaying: true }));
     expect(music.volume).toBeCloseTo(0.15);
@@ -98,43 +97,66 @@ describe('useMusic', () => {
     expect(music.volume).toBeCloseTo(0.8);
 
     act(() => useSoundStore.getState().setIsMuted(true));
-    expect(music).toMatchObject({ muted: true, paused: false });
+    expect(music).toMatchObject({ muted: true, state: 'playing' });
     act(() => useSoundStore.getState().setIsMuted(false));
-    expect(music).toMatchObject({ muted: false, paused: false });
+    expect(music).toMatchObject({ muted: false, state: 'playing' });
+    expect(engine.sounds).toHaveLength(1);
   });
 
-  it('rewinds when stopped but resumes in place after the application was inactive', async () => {
+  it('starts muted and ducked when it starts under a prompt while muted', async () => {
+    act(() => useSoundStore.setState({ isVoicePlaying: true, isMuted: true }));
+    mount();
+    await settle();
+    expect(engine.sounds[0].volume).toBeCloseTo(0.15);
+    expect(engine.sounds[0].muted).toBe(true);
+  });
+
+  it('goes back to the start when stopped but resumes in place after the application was inactive', async () => {
     const view = mount();
     await settle();
-    const [music] = players;
-    music.currentTime = 12;
+    engine.sounds[0].time = 12;
     act(() => useSoundStore.getState().setIsAppActive(false));
-    expect(music).toMatchObject({ paused: true, currentTime: 12 });
+    expect(engine.sounds[0].state).toBe('stopped');
     act(() => useSoundStore.getState().setIsAppActive(true));
     await settle();
-    expect(music).toMatchObject({ paused: false, currentTime: 12 });
+    expect(engine.sounds[1]).toMatchObject({ file: MUSIC_STANDBY, offset: 12, state: 'playing' });
 
     view.rerender({ file: MUSIC_STANDBY, playing: false });
-    expect(music).toMatchObject({ paused: true, currentTime: 0 });
+    expect(engine.sounds[1].state).toBe('stopped');
+    view.rerender({ file: MUSIC_STANDBY, playing: true });
+    await settle();
+    expect(engine.sounds[2]).toMatchObject({ offset: 0, state: 'playing' });
+
+    view.rerender({ file: MUSIC_WORKING, playing: true });
+    await settle();
+    expect(engine.sounds.map((s) => [s.file, s.offset, s.state])).toEqual([
+      [MUSIC_STANDBY, 0, 'stopped'], [MUSIC_STANDBY, 12, 'stopped'], [MUSIC_STANDBY, 0, 'stopped'], [MUSIC_WORKING, 0, 'playing'],
+    ]);
   });
 
-  it('does not start when playing ends before its source is ready, and releases the file when the screen goes away', async () => {
+  it('never starts when playing ends before its file is loaded, and stops when the screen goes away', async () => {
+    engine.holding = true;
     const view = mount();
     view.rerender({ file: MUSIC_STANDBY, playing: false });
+    engine.answer(MUSIC_STANDBY);
     await settle();
-    const [music] = players;
-    expect(music.started).toEqual([]);
+    expect(engine.started()).toEqual([]);
 
+    engine.holding = false;
     view.rerender({ file: MUSIC_STANDBY, playing: true });
     await settle();
     view.unmount();
-    expect(music).toMatchObject({ paused: true, src: '' });
+    expect(engine.sounds.map((s) => s.state)).toEqual(['stopped', 'stopped']);
   });
 
-  it('ignores a refusal to play', async () => {
-    FakeAudio.refusing = true;
-    mount();
+  it('stays silent when refused or its file cannot be loaded, and tries again on its next start', async () => {
+    engine.refusing = true;
+    const view = mount();
     await settle();
-    expect(players[0].started).toEqual([]);
+    engine.refusing = false;
+    view.rerender({ file: MUSIC_STANDBY, playing: false });
+    view.rerender({ file: MUSIC_STANDBY, playing: true });
+    await settle();
+    expect(engine.sounds.map((s) => s.state)).toEqual(['refused', 'playing']);
   });
 });

@@ -2,23 +2,21 @@
 // "vestora-sound-storage"), the activity flag that silences the kiosk while it
 // is hidden, the short effects, the countdown effect and the voice channel.
 //
-// Playback resources are made on first use and kept for the run:
-// - three players per effect file, so quick repeats overlap instead of cutting
-//   each other off;
-// - one voice player for every prompt, with a play counter that grows with
-//   every start and every stop: events of a stopped or replaced prompt carry an
-//   old number and are ignored. The source of a prompt may arrive later than the
-//   call (desktop shell: fetched into a blob first), so the same check guards
-//   the start of the player.
+// Every sound is a play of the sound engine (audioEngine.ts), which loads each
+// file once for the run:
+// - three slots per effect file, so quick repeats overlap instead of cutting
+//   each other off; a fourth repeat while all three sound restarts the first;
+// - one voice channel for every prompt, with a play counter that grows with
+//   every start and every stop: the end of a stopped or replaced prompt carries
+//   an old number and is ignored.
 
 import { create } from 'zustand';
 import { createJSONStorage, type PersistStorage, type StorageValue } from 'zustand/middleware';
 import { DEFAULT_LANGUAGE, isLanguageCode, type LanguageCode } from '../i18n';
-import { playableUrl } from '../media/playableUrl';
 import { useLanguageStore } from '../stores/languageStore';
 import { kioskLocalStorage, persisted } from '../stores/persisted';
 import { useSettingsStore } from '../stores/settingsStore';
-import { createAudio } from './audioFactory';
+import { playSound, type SoundHandle } from './audioEngine';
 import {
   EFFECT_CLICK, EFFECT_COUNTDOWN, EFFECT_COUNTDOWN_LONG, EFFECT_SHUTTER, voicePath, type VoicePrompt,
 } from './soundFiles';
@@ -31,7 +29,7 @@ export interface SoundStore {
   isAppActive: boolean;
   isVoicePlaying: boolean;
   /** The countdown effect now playing. */
-  activeCountdown: HTMLAudioElement | null;
+  activeCountdown: SoundHandle | null;
   /** The voice prompt now playing. */
   currentVoiceKey: VoicePrompt | null;
 
@@ -87,61 +85,35 @@ function soundStorage(): PersistStorage<StoredSound> | undefined {
 
 // ---- effects -------------------------------------------------------------
 
-interface EffectPool {
-  players: HTMLAudioElement[];
-  /** Settles when every player has its source. */
-  source: Promise<void>;
-  loaded: boolean;
-}
+/** The sounds of one effect file now or last playing, one per slot. */
+const pools = new Map<string, (SoundHandle | null)[]>();
+const sounding = new Set<SoundHandle>();
 
-const pools = new Map<string, EffectPool>();
-
-function effectPool(file: string): EffectPool {
-  const existing = pools.get(file);
-  if (existing) return existing;
-  const players = Array.from({ length: POOL_SIZE }, () => createAudio());
-  for (const player of players) {
-    player.preload = 'auto';
-    player.addEventListener('ended', () => forgetCountdown(player));
+/**
+ * Plays `file` in the first free slot of its pool (the first slot, cut off and
+ * started again, when all three sound) at volume / 100.
+ */
+function playPooled(file: string): SoundHandle {
+  let pool = pools.get(file);
+  if (!pool) pools.set(file, (pool = Array.from({ length: POOL_SIZE }, () => null)));
+  let slot = pool.findIndex((handle) => !handle || !sounding.has(handle));
+  if (slot < 0) {
+    slot = 0;
+    pool[0]!.stop();
   }
-  const pool: EffectPool = {
-    players,
-    loaded: false,
-    source: playableUrl(file).then((url) => {
-      for (const player of players) player.src = url;
-      pool.loaded = true;
-    }),
-  };
-  pool.source.catch((error: unknown) => {
-    console.warn(`[Sound] Cannot load ${file}:`, error);
-    if (pools.get(file) === pool) pools.delete(file); // made again on the next use
+  const handle = playSound(file, { volume: useSoundStore.getState().volume / 100 });
+  pool[slot] = handle;
+  sounding.add(handle);
+  void handle.ended.then(() => {
+    sounding.delete(handle);
+    forgetCountdown(handle);
   });
-  pools.set(file, pool);
-  return pool;
+  return handle;
 }
 
-/** Takes the first idle player of the file's pool (the first one when all are busy), set to the volume and rewound. */
-function takeEffectPlayer(file: string): { pool: EffectPool; player: HTMLAudioElement } {
-  const pool = effectPool(file);
-  const player = pool.players.find((p) => p.paused || p.ended) ?? pool.players[0];
-  player.volume = useSoundStore.getState().volume / 100;
-  player.muted = false;
-  player.currentTime = 0;
-  return { pool, player };
-}
-
-/** The countdown effect `player` is over (ended, or its file could not be loaded). */
-function forgetCountdown(player: HTMLAudioElement): void {
-  if (useSoundStore.getState().activeCountdown === player) useSoundStore.setState({ activeCountdown: null });
-}
-
-/** Plays once the pool has its source, if `wanted` still holds then; a refusal to play is ignored. */
-function startEffect(pool: EffectPool, player: HTMLAudioElement, wanted: () => boolean): void {
-  const start = () => {
-    if (wanted()) player.play().catch(() => {});
-  };
-  if (pool.loaded) start();
-  else pool.source.then(start, () => forgetCountdown(player));
+/** The countdown effect `handle` is over (ended, stopped, refused, or its file could not be loaded). */
+function forgetCountdown(handle: SoundHandle): void {
+  if (useSoundStore.getState().activeCountdown === handle) useSoundStore.setState({ activeCountdown: null });
 }
 
 function soundAllowed(): boolean {
@@ -150,9 +122,7 @@ function soundAllowed(): boolean {
 }
 
 function playEffect(file: string): void {
-  if (!soundAllowed()) return;
-  const { pool, player } = takeEffectPlayer(file);
-  startEffect(pool, player, soundAllowed);
+  if (soundAllowed()) playPooled(file);
 }
 
 // ---- voice ---------------------------------------------------------------
@@ -168,15 +138,12 @@ interface VoicePlay {
 }
 
 const voice = {
-  player: null as HTMLAudioElement | null,
+  /** The recording now sounding or loading. */
+  sound: null as SoundHandle | null,
   counter: 0,
   /** The play now pending, holding its completion. */
   current: null as VoicePlay | null,
 };
-
-function voicePlayer(): HTMLAudioElement {
-  return (voice.player ??= createAudio());
-}
 
 /** Whether events of `play` still count: neither stopped, replaced nor ended. */
 function isCurrent(play: VoicePlay): boolean {
@@ -186,34 +153,29 @@ function isCurrent(play: VoicePlay): boolean {
 function endVoice(play: VoicePlay): void {
   if (!isCurrent(play)) return;
   voice.current = null;
+  voice.sound = null;
   useSoundStore.setState({ currentVoiceKey: null, isVoicePlaying: false });
   play.finish();
 }
 
+function stopVoiceSound(): void {
+  voice.sound?.stop();
+  voice.sound = null;
+}
+
 function playVoiceSource(play: VoicePlay, path: string): void {
   play.source = path;
-  const stillTrying = () => isCurrent(play) && play.source === path;
-  playableUrl(path).then(
-    (url) => {
-      if (!stillTrying()) return; // stopped or replaced while the source was fetched
-      const player = voicePlayer();
-      player.onended = () => {
-        if (stillTrying()) endVoice(play);
-      };
-      player.onerror = () => voiceSourceFailed(play, path);
-      player.src = url;
-      player.play().catch((error: unknown) => {
-        // A source that cannot be loaded also rejects the start; the error path decides what follows.
-        if ((error as { name?: unknown } | null)?.name === 'NotSupportedError') voiceSourceFailed(play, path);
-        else if (stillTrying()) endVoice(play);
-      });
-    },
-    () => voiceSourceFailed(play, path),
-  );
+  const { volume, isMuted } = useSoundStore.getState();
+  const sound = playSound(path, { volume: volume / 100, muted: isMuted });
+  voice.sound = sound;
+  void sound.ended.then((end) => {
+    if (!isCurrent(play) || play.source !== path) return; // stopped or replaced meanwhile
+    if (end === 'failed') voiceSourceFailed(play, path);
+    else endVoice(play); // played to its end, or refused: nothing waits on it
+  });
 }
 
 function voiceSourceFailed(play: VoicePlay, path: string): void {
-  if (!isCurrent(play) || play.source !== path) return;
   if (play.folder !== DEFAULT_LANGUAGE && path === voicePath(play.folder, play.prompt)) {
     console.warn(`[Sound] No ${play.folder} recording of ${play.prompt}; playing the ${DEFAULT_LANGUAGE} one`);
     playVoiceSource(play, voicePath(DEFAULT_LANGUAGE, play.prompt));
@@ -258,16 +220,13 @@ export const useSoundStore = create<SoundStore>()(
       playCountdown: (long) => {
         get().stopCountdown();
         if (!soundAllowed()) return;
-        const { pool, player } = takeEffectPlayer(long ? EFFECT_COUNTDOWN_LONG : EFFECT_COUNTDOWN);
-        set({ activeCountdown: player });
-        startEffect(pool, player, () => soundAllowed() && get().activeCountdown === player);
+        set({ activeCountdown: playPooled(long ? EFFECT_COUNTDOWN_LONG : EFFECT_COUNTDOWN) });
       },
       stopCountdown: () => {
-        const player = get().activeCountdown;
-        if (!player) return;
-        player.pause();
-        player.currentTime = 0;
+        const handle = get().activeCountdown;
+        if (!handle) return;
         set({ activeCountdown: null });
+        handle.stop();
       },
 
       playVoice: (prompt) => {
@@ -285,10 +244,7 @@ export const useSoundStore = create<SoundStore>()(
         const replaced = voice.current;
         voice.current = play;
         replaced?.finish();
-        const player = voicePlayer();
-        player.pause();
-        player.volume = get().volume / 100;
-        player.muted = false;
+        stopVoiceSound();
         set({ currentVoiceKey: prompt, isVoicePlaying: true });
         playVoiceSource(play, voicePath(play.folder, prompt));
         return completion;
@@ -298,7 +254,7 @@ export const useSoundStore = create<SoundStore>()(
         if (!play || (prompts && !prompts.includes(play.prompt))) return;
         voice.counter++;
         voice.current = null;
-        voice.player?.pause();
+        stopVoiceSound();
         set({ currentVoiceKey: null, isVoicePlaying: false });
         play.finish();
       },
@@ -310,8 +266,8 @@ export const useSoundStore = create<SoundStore>()(
 // Muting silences what is already sounding, without changing its timing.
 useSoundStore.subscribe((sound, previous) => {
   if (sound.isMuted === previous.isMuted) return;
-  if (voice.player) voice.player.muted = sound.isMuted;
-  if (sound.activeCountdown) sound.activeCountdown.muted = sound.isMuted;
+  voice.sound?.setMuted(sound.isMuted);
+  sound.activeCountdown?.setMuted(sound.isMuted);
 });
 
 // Turning the voice guide off cuts the prompt now playing.

@@ -1,85 +1,67 @@
 import { useEffect, useRef } from 'react';
-import { playableUrl } from '../media/playableUrl';
-import { createAudio } from './audioFactory';
+import { playSound, type SoundHandle } from './audioEngine';
 import { useSoundStore } from './soundStore';
 
 /** Music volume under a voice prompt, as a share of the master volume. */
 export const MUSIC_DUCKING = 0.3;
 
-interface MusicPlayer {
-  audio: HTMLAudioElement;
-  /** File whose source the player has, or is getting. */
+interface MusicState {
+  /** The loop now sounding or loading; null while paused or stopped. */
+  sound: SoundHandle | null;
+  /** File of `sound`, or of the place kept in `offset`. */
   file: string;
-  /** Settles when the player has the source of `file`. */
-  source: Promise<void>;
+  /** Where to go on from, in seconds, when it plays again. */
+  offset: number;
 }
 
 /**
  * Loops `file` while `playing` and the application is active. Nothing is
  * loaded until it first plays. The volume follows the master volume, ducked
  * under voice prompts; mute silences it without pausing. `playing` turning
- * false pauses and rewinds; the application going inactive only pauses, so the
- * music resumes where it was.
+ * false stops it and goes back to the start; the application going inactive
+ * only pauses, so the music resumes where it was.
  */
 export function useMusic(file: string, playing: boolean): void {
   const isMuted = useSoundStore((s) => s.isMuted);
   const volume = useSoundStore((s) => s.volume);
   const isVoicePlaying = useSoundStore((s) => s.isVoicePlaying);
   const isAppActive = useSoundStore((s) => s.isAppActive);
-  const playerRef = useRef<MusicPlayer | null>(null);
+  const stateRef = useRef<MusicState>({ sound: null, file, offset: 0 });
   const level = (volume / 100) * (isVoicePlaying ? MUSIC_DUCKING : 1);
   const shouldPlay = playing && isAppActive;
-  const wantedRef = useRef(shouldPlay);
-  wantedRef.current = shouldPlay;
+  const levelRef = useRef({ level, isMuted });
+  levelRef.current = { level, isMuted };
 
   useEffect(() => {
-    const player = playerRef.current;
-    if (!player) return;
-    player.audio.volume = level;
-    player.audio.muted = isMuted;
+    stateRef.current.sound?.setVolume(level);
+    stateRef.current.sound?.setMuted(isMuted);
   }, [level, isMuted]);
 
   useEffect(() => {
-    let player = playerRef.current;
-    if (!shouldPlay) {
-      if (!player) return;
-      player.audio.pause();
-      if (!playing) player.audio.currentTime = 0;
-      return;
+    const state = stateRef.current;
+    if (state.sound && (!shouldPlay || state.file !== file)) {
+      state.offset = playing && state.file === file ? state.sound.position() : 0;
+      state.sound.stop();
+      state.sound = null;
     }
-    if (!player || player.file !== file) {
-      const audio = player?.audio ?? createAudio();
-      audio.pause();
-      audio.loop = true;
-      audio.volume = level;
-      audio.muted = isMuted;
-      const loading: MusicPlayer = { audio, file, source: Promise.resolve() };
-      loading.source = playableUrl(file).then((url) => {
-        if (playerRef.current === loading) audio.src = url;
-      });
-      player = playerRef.current = loading;
-    }
-    const current = player;
-    current.source.then(
-      () => {
-        if (wantedRef.current && playerRef.current === current) current.audio.play().catch(() => {});
-      },
-      (error: unknown) => {
-        console.warn(`[Sound] Cannot load music ${file}:`, error);
-        if (playerRef.current === current) playerRef.current = { ...current, file: '' }; // try again next time
-      },
-    );
-    // Later changes of `level` and `isMuted` are applied by the effect above.
+    if (!playing || state.file !== file) state.offset = 0;
+    state.file = file;
+    if (!shouldPlay || state.sound) return;
+    const sound = playSound(file, {
+      loop: true, volume: levelRef.current.level, muted: levelRef.current.isMuted, offset: state.offset,
+    });
+    state.sound = sound;
+    void sound.ended.then((end) => {
+      // Refused or not loadable: silent; a later start tries again.
+      if (end !== 'stopped' && state.sound === sound) state.sound = null;
+    });
   }, [shouldPlay, playing, file]);
 
   useEffect(
     () => () => {
-      const player = playerRef.current;
-      if (!player) return;
-      playerRef.current = null;
-      player.audio.pause();
-      player.audio.removeAttribute('src');
-      player.audio.load(); // releases the file
+      const state = stateRef.current;
+      state.sound?.stop();
+      state.sound = null;
     },
     [],
   );
