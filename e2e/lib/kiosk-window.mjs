@@ -95,6 +95,12 @@ export class KioskWindow {
     return out;
   }
 
+  // The live page process of the kiosk process `pid` (process names are cut
+  // to 15 characters), or nothing.
+  static webProcess(pid) {
+    return KioskWindow.children(pid).find((c) => c.name.startsWith('WebKitWebProces') && c.state !== 'Z')?.pid;
+  }
+
   // What the kiosk and the driver printed so far (for failure reports).
   output() {
     return this.webdriver ? this.webdriver.output() : '';

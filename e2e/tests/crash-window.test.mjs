@@ -22,9 +22,7 @@ test('a crashed page is reloaded once, then replaced by a failure page that trie
   try {
     const [pid] = kiosk.kioskPids();
     assert.ok(pid, 'the kiosk process is running');
-    // Process names are cut to 15 characters.
-    const webProcess = () =>
-      KioskWindow.children(pid).find((c) => c.name.startsWith('WebKitWebProces') && c.state !== 'Z')?.pid;
+    const webProcess = () => KioskWindow.webProcess(pid);
     // What the kiosk logged after `from` (an offset into its output).
     const logSince = (from) => kiosk.output().slice(from);
     const interfaceShown = /\[Boot\] first paint/;

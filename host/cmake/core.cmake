@@ -8,6 +8,7 @@ target_sources(vestora_core PRIVATE
   src/bridge/permissions.cpp
   src/shell/bridge_injection.cpp
   src/shell/crash_recovery.cpp
+  src/shell/hang_watch.cpp
   src/shell/device_permissions.cpp
   src/shell/navigation_policy.cpp
 )
@@ -28,6 +29,7 @@ if(VESTORA_BUILD_TESTS)
     tests/bridge/frame_key_test.cpp
     tests/shell/bridge_injection_test.cpp
     tests/shell/crash_recovery_test.cpp
+    tests/shell/hang_watch_test.cpp
     tests/shell/device_permissions_test.cpp
     tests/shell/navigation_policy_test.cpp
     tests/app/startup_test.cpp

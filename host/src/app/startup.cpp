@@ -40,6 +40,10 @@ shell::AppContext build_context() {
     if (const std::string endpoint = VESTORA_UPDATE_ENDPOINT; !endpoint.empty())
         ctx.config.updater.endpoints = {endpoint};
     ctx.config.updater.public_key = VESTORA_UPDATE_PUBKEY;
+    if (const char* limit = std::getenv(std::string(kUnresponsiveLimitVariable).c_str()); limit != nullptr) {
+        if (Status s = set_unresponsive_limit(ctx.config, limit); !s.ok())
+            std::fprintf(stderr, "[Shell] %s\n", s.error().c_str());
+    }
     return ctx;
 }
 

@@ -1,5 +1,7 @@
 #include "core/config.hpp"
 
+#include <charconv>
+
 namespace vestora {
 
 std::string serialize_csp(const ContentSecurityPolicy& policy) {
@@ -23,6 +25,20 @@ std::string origin_of(std::string_view url) {
     if (host_end == std::string_view::npos) host_end = url.size();
     if (host_end == host_start) return {};
     return std::string(url.substr(0, host_end));
+}
+
+Status set_unresponsive_limit(AppConfig& config, std::string_view text) {
+    constexpr long kLongest = 3600;
+    long seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || seconds < 1 ||
+        seconds > kLongest)
+        return Status::failure(std::string(kUnresponsiveLimitVariable) + "=\"" + std::string(text) +
+                               "\" is not a whole number of seconds from 1 to " + std::to_string(kLongest) +
+                               "; keeping " + std::to_string(config.page_watch.unresponsive_limit.count()) +
+                               " s");
+    config.page_watch.unresponsive_limit = std::chrono::seconds(seconds);
+    return {};
 }
 
 AppConfig make_app_config(std::string_view api_url, std::string_view code_host_origin) {

@@ -2,10 +2,13 @@
 // the one window, the content security policy and the extension settings.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/status.hpp"
 
 namespace vestora {
 
@@ -43,6 +46,18 @@ struct UpdaterConfig {
     std::string windows_install_mode = "passiveMode";
 };
 
+// How the host watches the page process for a hang it will not come back from.
+struct PageWatchConfig {
+    // Unanswered for longer than this, the page process is ended (and so
+    // reloaded by the crash recovery). Long enough for the interface's own
+    // heaviest work on the page's thread (model and archive set-up takes a
+    // few seconds on a slow kiosk), short enough that a shopper does not
+    // walk away from a frozen screen.
+    std::chrono::seconds unresponsive_limit{15};
+    // How often the page is asked for a trivial answer while nobody touches it.
+    std::chrono::seconds probe_interval{5};
+};
+
 struct AppConfig {
     std::string product_name = "Vestora AI Kiosk";
     std::string version = "2.6.3";
@@ -55,10 +70,19 @@ struct AppConfig {
     std::string origin = "vestora://app";
     // Scheme of the page-to-host bridge for bodies too large for script messages.
     std::string ipc_scheme = "ipc";
+    PageWatchConfig page_watch;
 };
 
 // The variable the engine reads for extra switches; set before anything else.
 inline constexpr std::string_view kBrowserArgsVariable = "WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS";
+
+// The setting (in the kiosk's environment, /etc/default/vestora-kiosk on an
+// installed kiosk) that overrides PageWatchConfig::unresponsive_limit.
+inline constexpr std::string_view kUnresponsiveLimitVariable = "VESTORA_UNRESPONSIVE_LIMIT";
+
+// Takes the unresponsive limit from `text`, whole seconds from 1 to 3600. On
+// anything else `config` keeps its limit and the failure says why.
+Status set_unresponsive_limit(AppConfig& config, std::string_view text);
 
 // Origin (scheme://host[:port]) of a URL; empty when it has none.
 std::string origin_of(std::string_view url);

@@ -28,6 +28,21 @@ TEST(Config, APlainHttpBackEndMayAlsoServePicturesAndVideos) {
     EXPECT_NE(policy.find("connect-src 'self' ipc: http://ipc.localhost http://127.0.0.1:4000 "), std::string::npos);
 }
 
+TEST(Config, TheUnresponsiveLimitTakesWholeSecondsAndKeepsItsValueOnBadInput) {
+    AppConfig c;
+    EXPECT_EQ(c.page_watch.unresponsive_limit, std::chrono::seconds(15));
+    ASSERT_TRUE(set_unresponsive_limit(c, "4").ok());
+    EXPECT_EQ(c.page_watch.unresponsive_limit, std::chrono::seconds(4));
+    for (const char* bad : {"", "0", "-3", "3600000", "2.5", "10s", " 7", "ten"}) {
+        const Status s = set_unresponsive_limit(c, bad);
+        EXPECT_FALSE(s.ok()) << bad;
+        EXPECT_EQ(s.error(), std::string("VESTORA_UNRESPONSIVE_LIMIT=\"") + bad +
+                                 "\" is not a whole number of seconds from 1 to 3600; keeping 4 s");
+        EXPECT_EQ(c.page_watch.unresponsive_limit, std::chrono::seconds(4)) << bad;
+    }
+    ASSERT_TRUE(set_unresponsive_limit(c, "3600").ok());
+}
+
 TEST(Config, OriginOfUrls) {
     const std::pair<const char*, const char*> cases[] = {
         {"https://api.example.test/graphql", "https://api.example.test"},

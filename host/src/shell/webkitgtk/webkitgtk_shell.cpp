@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -22,6 +24,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/crash_recovery.hpp"
 #include "shell/device_permissions.hpp"
+#include "shell/hang_watch.hpp"
 #include "shell/navigation_policy.hpp"
 
 namespace vestora::shell::webkitgtk {
@@ -186,6 +189,11 @@ private:
     static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                           gpointer self);
     static gboolean on_crash_retry(gpointer self);
+    static void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer self);
+    static gboolean on_hang_watch_tick(gpointer self);
+    static void on_probe_answer(GObject* view, GAsyncResult* result, gpointer ticket);
+    // Asks the page for a trivial answer; the engine itself then also times it.
+    void send_probe();
     static void on_camera_capture_state(WebKitWebView* view, GParamSpec*, gpointer);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
@@ -214,18 +222,26 @@ private:
     RunOutcome outcome_;
     CrashRecovery crash_recovery_{[] { return CrashRecovery::Clock::now(); }};
     guint crash_retry_source_ = 0;  // the pending retry from the failure page
+    HangWatch hang_watch_;
+    guint hang_watch_source_ = 0;
+    // Expires with the shell: a probe's late answer then finds nobody to tell.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 GtkShell::GtkShell(const AppContext& context, const RunOptions& options)
     : context_(context),
       options_(options),
-      server_(*context.archive, context.config.csp, context.config.origin) {
+      server_(*context.archive, context.config.csp, context.config.origin),
+      hang_watch_([] { return HangWatch::Clock::now(); },
+                  {.unresponsive_limit = context.config.page_watch.unresponsive_limit,
+                   .probe_interval = context.config.page_watch.probe_interval}) {
     bridge_ = std::make_unique<bridge::Bridge>(context.config, bridge::PermissionCheck(context.capabilities),
                                                *this);
 }
 
 GtkShell::~GtkShell() {
     cancel_crash_retry();
+    if (hang_watch_source_ != 0) g_source_remove(hang_watch_source_);
     if (window_) gtk_widget_destroy(GTK_WIDGET(window_->gtk()));
     if (web_context_) g_object_unref(web_context_);
     if (loop_) g_main_loop_unref(loop_);
@@ -317,6 +333,10 @@ bool GtkShell::create() {
     g_signal_connect(view_, "create", G_CALLBACK(on_create_view), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "notify::camera-capture-state", G_CALLBACK(on_camera_capture_state), nullptr);
+    g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), this);
+    // The engine only times the page while it waits for an answer (input,
+    // some loads): a kiosk nobody touches is asked on this timer instead.
+    hang_watch_source_ = g_timeout_add_seconds(1, on_hang_watch_tick, this);
     if (options_.automation) {
         // A WebDriver session closes its browsing context at its end. Pages
         // themselves can never close the kiosk window.
@@ -595,9 +615,11 @@ void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTe
     // A kiosk must not sit on a dead page, nor reload a page that keeps
     // crashing at full speed: the recovery policy decides which.
     auto* self = static_cast<GtkShell*>(p);
-    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
-                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
-                                                                           : "was terminated";
+    const std::string why = self->hang_watch_.process_ended()
+                                ? std::string(HangWatch::kEndedReason)
+                            : reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                            : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                                   : "was terminated";
     const CrashRecovery::Decision decision = self->crash_recovery_.on_crash(why);
     std::fprintf(stderr, "%s\n", decision.log_line.c_str());
     self->cancel_crash_retry();
@@ -620,6 +642,50 @@ gboolean GtkShell::on_crash_retry(gpointer p) {
         webkit_web_view_load_uri(self->view_, self->start_uri().c_str());
     }
     return G_SOURCE_REMOVE;
+}
+
+void GtkShell::on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer p) {
+    static_cast<GtkShell*>(p)->hang_watch_.engine_reports(webkit_web_view_get_is_web_process_responsive(view));
+}
+
+gboolean GtkShell::on_hang_watch_tick(gpointer p) {
+    auto* self = static_cast<GtkShell*>(p);
+    if (!self->view_) return G_SOURCE_CONTINUE;
+    if (const std::optional<std::string> line = self->hang_watch_.check()) {
+        std::fprintf(stderr, "%s\n", line->c_str());
+        // Its "web-process-terminated" takes the window through the crash recovery.
+        webkit_web_view_terminate_web_process(self->view_);
+    } else if (self->hang_watch_.probe_due()) {
+        self->send_probe();
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+namespace {
+
+struct ProbeTicket {
+    std::weak_ptr<bool> alive;
+    HangWatch* watch;
+    std::uint64_t probe;
+};
+
+}  // namespace
+
+void GtkShell::send_probe() {
+    static constexpr char kProbe[] = "0";
+    auto* ticket = new ProbeTicket{alive_, &hang_watch_, hang_watch_.probe_sent()};
+    webkit_web_view_evaluate_javascript(view_, kProbe, -1, nullptr, nullptr, nullptr, on_probe_answer, ticket);
+}
+
+void GtkShell::on_probe_answer(GObject* view, GAsyncResult* result, gpointer p) {
+    const std::unique_ptr<ProbeTicket> ticket(static_cast<ProbeTicket*>(p));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (value) g_object_unref(value);
+    // An error from the page (no page yet, a script refused) still means its
+    // thread answered; a process gone meanwhile is reported by its own signal.
+    if (error) g_error_free(error);
+    if (!ticket->alive.expired()) ticket->watch->probe_answered(ticket->probe);
 }
 
 void GtkShell::cancel_crash_retry() {
