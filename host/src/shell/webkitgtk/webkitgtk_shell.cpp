@@ -194,7 +194,10 @@ private:
     static void on_probe_answer(GObject* view, GAsyncResult* result, gpointer ticket);
     // Asks the page for a trivial answer; the engine itself then also times it.
     void send_probe();
-    static void on_camera_capture_state(WebKitWebView* view, GParamSpec*, gpointer);
+    static void on_camera_capture_state(WebKitWebView* view, GParamSpec*, gpointer self);
+    static gboolean on_camera_check(gpointer self);
+    // Logs the camera's state when it differs from the last one logged.
+    void check_camera_state();
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
@@ -222,6 +225,8 @@ private:
     RunOutcome outcome_;
     CrashRecovery crash_recovery_{[] { return CrashRecovery::Clock::now(); }};
     guint crash_retry_source_ = 0;  // the pending retry from the failure page
+    WebKitMediaCaptureState camera_state_ = WEBKIT_MEDIA_CAPTURE_STATE_NONE;  // as last logged
+    guint camera_check_source_ = 0;  // looks again while the camera is held
     HangWatch hang_watch_;
     guint hang_watch_source_ = 0;
     // Expires with the shell: a probe's late answer then finds nobody to tell.
@@ -241,6 +246,7 @@ GtkShell::GtkShell(const AppContext& context, const RunOptions& options)
 
 GtkShell::~GtkShell() {
     cancel_crash_retry();
+    if (camera_check_source_ != 0) g_source_remove(camera_check_source_);
     if (hang_watch_source_ != 0) g_source_remove(hang_watch_source_);
     if (window_) gtk_widget_destroy(GTK_WIDGET(window_->gtk()));
     if (web_context_) g_object_unref(web_context_);
@@ -332,7 +338,7 @@ bool GtkShell::create() {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create_view), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
-    g_signal_connect(view_, "notify::camera-capture-state", G_CALLBACK(on_camera_capture_state), nullptr);
+    g_signal_connect(view_, "notify::camera-capture-state", G_CALLBACK(on_camera_capture_state), this);
     g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), this);
     // The engine only times the page while it waits for an answer (input,
     // some loads): a kiosk nobody touches is asked on this timer instead.
@@ -598,16 +604,39 @@ bool GtkShell::allow(NavigationKind kind, const char* uri) const {
     return false;
 }
 
-void GtkShell::on_camera_capture_state(WebKitWebView* view, GParamSpec*, gpointer) {
+void GtkShell::on_camera_capture_state(WebKitWebView*, GParamSpec*, gpointer p) {
+    static_cast<GtkShell*>(p)->check_camera_state();
+}
+
+gboolean GtkShell::on_camera_check(gpointer p) {
+    auto* self = static_cast<GtkShell*>(p);
+    self->check_camera_state();
+    if (self->camera_state_ != WEBKIT_MEDIA_CAPTURE_STATE_NONE) return G_SOURCE_CONTINUE;
+    self->camera_check_source_ = 0;
+    return G_SOURCE_REMOVE;
+}
+
+void GtkShell::check_camera_state() {
     // Whether the page holds the camera: a line for the store's IT (and the
     // tests) each time that changes, so a camera left open shows in the log.
-    const char* state = "released";
-    switch (webkit_web_view_get_camera_capture_state(view)) {
-    case WEBKIT_MEDIA_CAPTURE_STATE_ACTIVE: state = "in use"; break;
-    case WEBKIT_MEDIA_CAPTURE_STATE_MUTED: state = "paused"; break;
-    case WEBKIT_MEDIA_CAPTURE_STATE_NONE: break;
+    // The engine announces a change only when the page has no other media
+    // state or still has a camera: a camera given back while a video or music
+    // plays (standby's loop) goes unannounced. So while the camera is held,
+    // its state is also read once a second.
+    const WebKitMediaCaptureState now = view_ ? webkit_web_view_get_camera_capture_state(view_)
+                                              : WEBKIT_MEDIA_CAPTURE_STATE_NONE;
+    if (now != camera_state_) {
+        const char* state = "released";
+        switch (now) {
+        case WEBKIT_MEDIA_CAPTURE_STATE_ACTIVE: state = "in use"; break;
+        case WEBKIT_MEDIA_CAPTURE_STATE_MUTED: state = "paused"; break;
+        case WEBKIT_MEDIA_CAPTURE_STATE_NONE: break;
+        }
+        std::fprintf(stderr, "[Camera] %s\n", state);
+        camera_state_ = now;
     }
-    std::fprintf(stderr, "[Camera] %s\n", state);
+    if (camera_state_ != WEBKIT_MEDIA_CAPTURE_STATE_NONE && camera_check_source_ == 0)
+        camera_check_source_ = g_timeout_add_seconds(1, on_camera_check, this);
 }
 
 void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
