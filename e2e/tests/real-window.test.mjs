@@ -53,35 +53,58 @@ test('the start page shows from the archive with its inline scripts allowed and 
   }
 });
 
-test('standby plays its advertising video and its spoken invitation', async () => {
+test('standby plays its advertising video, its music and its spoken invitation, and a tap clicks', async () => {
   const d = await openKiosk();
   try {
-    // Record every player the page starts from now on; the invitation is due 5 s after standby shows.
+    // Record every sound the page starts from now on; the invitation is due 5 s after standby shows.
     await d.execute(`
-      window.__started = [];
-      const play = HTMLMediaElement.prototype.play;
-      HTMLMediaElement.prototype.play = function () {
-        window.__started.push(this);
-        return play.call(this);
+      window.__sounds = [];
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (...args) {
+        const sound = { context: this.context, duration: this.buffer.duration, loop: this.loop, ended: false };
+        this.addEventListener('ended', () => (sound.ended = true));
+        window.__sounds.push(sound);
+        return start.apply(this, args);
       };`);
-    const media = () =>
+    const sounds = () =>
       d.execute(`
-        const describe = (m) => ({ video: m instanceof HTMLVideoElement, src: m.currentSrc, time: m.currentTime, ended: m.ended, paused: m.paused });
-        return { video: [...document.querySelectorAll('video')].map(describe), started: window.__started.map(describe) };`);
+        return window.__sounds.map((s) => ({ state: s.context.state, time: s.context.currentTime, duration: s.duration, loop: s.loop, ended: s.ended }));`);
+    const video = () =>
+      d.execute(`
+        const v = document.querySelector('video');
+        return v && { src: v.currentSrc, time: v.currentTime, paused: v.paused };`);
     let first;
     await waitFor(async () => {
-      const m = await media();
-      first ??= m.video[0]?.time;
-      return m.video[0] && m.video[0].time > first + 0.5;
+      const v = await video();
+      first ??= v?.time;
+      return v && v.time > first + 0.5;
     }, { what: 'the standby video to advance', timeout: 20000 });
-    const voice = await waitFor(async () => {
-      const m = await media();
-      return m.started.find((a) => !a.video && a.src.startsWith('blob:') && (a.time > 0.2 || a.ended));
-    }, { what: 'the voice prompt to play', timeout: 20000 });
-    assert.ok(voice, 'no voice prompt played');
-    const video = (await media()).video[0];
-    assert.match(video.src, /^blob:/);
-    assert.equal(video.paused, false);
+    // The music loops; the invitation (about 5 s) plays to its end while the audio clock runs.
+    const heard = await waitFor(async () => {
+      const s = await sounds();
+      const music = s.find((x) => x.loop && x.state === 'running');
+      const voice = s.find((x) => !x.loop && x.duration > 1 && x.ended);
+      return music && voice && { music, voice };
+    }, { what: 'the music and the voice prompt to play', timeout: 30000 });
+    assert.equal(heard.music.ended, false);
+    assert.ok(heard.voice.time > heard.voice.duration, JSON.stringify(heard));
+
+    // A tap on a button plays the click, a short effect that ends on its own.
+    const before = (await sounds()).length;
+    await d.execute(`
+      const b = document.createElement('button');
+      document.body.append(b);
+      b.click();
+      b.remove();`);
+    const click = await waitFor(async () => {
+      const s = (await sounds()).slice(before).find((x) => !x.loop && x.duration < 1);
+      return s?.ended && s;
+    }, { what: 'the click to play to its end', timeout: 10000 });
+    assert.equal(click.state, 'running');
+
+    const shown = await video();
+    assert.match(shown.src, /^blob:/);
+    assert.equal(shown.paused, false);
     mkdirSync(shots, { recursive: true });
     writeFileSync(path.join(shots, 'kiosk-standby.png'), await d.screenshot());
   } finally {
