@@ -53,7 +53,8 @@ class FakeContext {
   async decodeAudioData(data: ArrayBuffer) {
     this.decoded.push(data.byteLength);
     if (data.byteLength === 0) throw new DOMException('not audio', 'EncodingError');
-    return { duration: data.byteLength };
+    // a second of sound per byte fetched, mono, decoded at 1 kHz
+    return { duration: data.byteLength, length: data.byteLength * 1000, numberOfChannels: 1 };
   }
   resume() {
     if (FakeContext.resumes) this.state = 'running';
@@ -112,6 +113,28 @@ describe('the Web Audio engine', () => {
     expect(context().sources.map((s) => [s.buffer?.duration, s.started])).toEqual([
       [4, [0, 0]], [4, [0, 0]], [4, [0, 0]], [8, [0, 0]],
     ]);
+  });
+
+  it('keeps decoded files within the budget, forgetting the least recently played first', async () => {
+    const seconds = 4096; // 16 MiB decoded each (mono, 1 kHz, 4 bytes a sample)
+    vi.resetModules();
+    vi.stubGlobal('AudioContext', FakeContext);
+    const engine = await import('./audioEngine');
+    const fitting = Math.floor(engine.BUFFER_BUDGET_BYTES / (seconds * 4000));
+    const files = Array.from({ length: fitting + 1 }, (_, i) => `/f${i}.mp3`);
+    const first = serve(Object.fromEntries(files.map((f) => [f, seconds])));
+    for (const file of [...files.slice(0, fitting), files[0]]) {
+      engine.playSound(file, { volume: 1 }); // the first file played again is the most recent
+      await settle();
+    }
+    engine.playSound(files[fitting], { volume: 1 }); // one too many: the second file goes
+    await settle();
+    expect(first).toHaveBeenCalledTimes(fitting + 1);
+    const again = serve(Object.fromEntries(files.map((f) => [f, seconds])));
+    engine.playSound(files[0], { volume: 1 });
+    engine.playSound(files[1], { volume: 1 });
+    await settle();
+    expect(again.mock.calls.map(([path]) => path)).toEqual([files[1]]);
   });
 
   it('plays through a gain that follows volume and mute, and settles "ended" when the source ends', async () => {

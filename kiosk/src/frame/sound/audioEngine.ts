@@ -42,8 +42,13 @@ type AudioContextClass = typeof AudioContext;
 const RESUME_WAIT_MS = 1000;
 const GESTURES = ['pointerdown', 'touchend', 'keydown', 'click'] as const;
 
+/** Decoded audio kept for later plays, in bytes; the least recently played files beyond it are decoded again when next played. */
+export const BUFFER_BUDGET_BYTES = 64 * 1024 * 1024;
+
 let context: AudioContext | null | undefined;
+/** Decoded files, least recently played first. */
 const buffers = new Map<string, Promise<AudioBuffer>>();
+const bufferBytes = new Map<string, number>();
 
 function contextClass(): AudioContextClass | undefined {
   if (typeof window === 'undefined') return undefined;
@@ -96,18 +101,46 @@ async function fetchAndDecode(ctx: AudioContext, file: string): Promise<AudioBuf
   return ctx.decodeAudioData(await response.arrayBuffer());
 }
 
-/** The decoded file, fetched on first request and shared by every later one; a failed file is fetched again next time. */
+/** Forgets the least recently played decoded files while the kept ones exceed the budget (the newest always stays). */
+function trimBuffers(): void {
+  let total = 0;
+  for (const bytes of bufferBytes.values()) total += bytes;
+  for (const [file, bytes] of bufferBytes) {
+    if (total <= BUFFER_BUDGET_BYTES || bufferBytes.size === 1) return;
+    bufferBytes.delete(file);
+    buffers.delete(file);
+    total -= bytes;
+  }
+}
+
+/** The decoded file, fetched on first request and shared by later ones; a failed file is fetched again next time. */
 function decoded(ctx: AudioContext, file: string): Promise<AudioBuffer> {
   let buffer = buffers.get(file);
-  if (!buffer) {
-    buffer = fetchAndDecode(ctx, file);
+  if (buffer) {
+    // most recently played last
+    buffers.delete(file);
     buffers.set(file, buffer);
-    buffer.catch((error: unknown) => {
-      console.warn(`[Sound] Cannot load ${file}:`, error);
-      if (buffers.get(file) === buffer) buffers.delete(file);
-    });
+    const bytes = bufferBytes.get(file);
+    if (bytes !== undefined) {
+      bufferBytes.delete(file);
+      bufferBytes.set(file, bytes);
+    }
+    return buffer;
   }
-  return buffer;
+  const loading = fetchAndDecode(ctx, file);
+  buffers.set(file, loading);
+  loading.then(
+    (audio) => {
+      if (buffers.get(file) !== loading) return;
+      bufferBytes.set(file, audio.length * audio.numberOfChannels * 4);
+      trimBuffers();
+    },
+    (error: unknown) => {
+      console.warn(`[Sound] Cannot load ${file}:`, error);
+      if (buffers.get(file) === loading) buffers.delete(file);
+    },
+  );
+  return loading;
 }
 
 function settledHandle(end: PlayEnd, offset: number): SoundHandle {
