@@ -184,15 +184,20 @@ function play(file: string, { loop = false, volume, muted = false, offset = 0 }:
       if (settled) return;
       if (!(await running(ctx))) return finish('refused');
       if (settled) return;
-      const source = ctx.createBufferSource();
-      source.buffer = buffer;
-      source.loop = loop;
-      source.connect(gain);
-      source.onended = () => finish('ended');
-      node = source;
-      const from = buffer.duration > 0 ? offset % buffer.duration : 0;
-      startedAt = ctx.currentTime - from;
-      source.start(0, from);
+      try {
+        const source = ctx.createBufferSource();
+        source.buffer = buffer;
+        source.loop = loop;
+        source.connect(gain);
+        source.onended = () => finish('ended');
+        node = source;
+        const from = buffer.duration > 0 ? offset % buffer.duration : 0;
+        startedAt = ctx.currentTime - from;
+        source.start(0, from);
+      } catch (error) {
+        console.warn(`[Sound] Cannot start ${file}:`, error);
+        finish('refused');
+      }
     },
     () => finish('failed'),
   );
