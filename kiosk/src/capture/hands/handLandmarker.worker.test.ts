@@ -9,6 +9,7 @@ const vision = vi.hoisted(() => ({
   /** Bases whose loader script cannot be imported. */
   missingBases: new Set<string>(),
   hands: [] as Array<Array<{ x: number; y: number }>>,
+  closed: 0,
 }));
 
 vi.mock('@mediapipe/tasks-vision', () => ({
@@ -30,6 +31,7 @@ vi.mock('@mediapipe/tasks-vision', () => ({
       if (!vision.create(delegate, modelAssetPath)) throw new Error(`cannot create on ${delegate}`);
       return {
         detect: () => ({ landmarks: vision.hands }),
+        close: () => vision.closed++,
       };
     },
   },
@@ -89,6 +91,7 @@ beforeEach(() => {
   vision.create = () => true;
   vision.missingBases = new Set();
   vision.hands = [];
+  vision.closed = 0;
 });
 
 afterEach(() => vi.unstubAllGlobals());
@@ -196,5 +199,50 @@ describe('the hand-landmark worker', () => {
     await settle();
     expect(vision.creates).toHaveLength(1);
     expect(posted.filter((m) => m.type === 'READY')).toHaveLength(1);
+  });
+});
+
+describe('the landmarker runner', () => {
+  /** A canvas whose WebGL context the library made, recording whether it was given back. */
+  class GlCanvas {
+    width = 300;
+    height = 150;
+    lost = false;
+    getContext(kind: string) {
+      if (kind !== 'webgl2') return null;
+      return {
+        RENDERER: 0x1f01,
+        getParameter: () => 'ANGLE (NVIDIA GeForce GTX 1650)',
+        getExtension: (name: string) => (name === 'WEBGL_lose_context' ? { loseContext: () => (this.lost = true) } : null),
+      };
+    }
+  }
+
+  it('gives back the WebGL context of every attempt that failed at once, and of the loaded landmarker when closed', async () => {
+    vision.create = (delegate) => delegate === 'CPU';
+    const canvases: GlCanvas[] = [];
+    const messages: Posted[] = [];
+    vi.resetModules();
+    const { createLandmarkerRunner } = await import('./landmarkerRunner');
+    const runner = createLandmarkerRunner({
+      post: (m) => messages.push(m as Posted),
+      baseHref: 'vestora://app/camera',
+      newCanvas: () => {
+        const canvas = new GlCanvas();
+        canvases.push(canvas);
+        return canvas as unknown as OffscreenCanvas;
+      },
+      place: 'page',
+    });
+    runner.handle({ type: 'INIT' });
+    await vi.waitFor(() => expect(messages.at(-1)).toEqual({ type: 'READY' }));
+    // The first canvas only asked the renderer's name; then three GPU attempts failed and the CPU one loaded.
+    const attempts = canvases.slice(1);
+    expect(attempts.map((c) => c.lost)).toEqual([true, true, true, false]);
+    expect(attempts.slice(0, 3).every((c) => c.width === 0 && c.height === 0)).toBe(true);
+
+    runner.close();
+    expect(vision.closed).toBe(1);
+    expect(attempts[3]).toMatchObject({ lost: true, width: 0, height: 0 });
   });
 });

@@ -7,7 +7,7 @@
 import { FilesetResolver, HandLandmarker } from '@mediapipe/tasks-vision';
 import { NO_PALM, judgePalm } from './palmRule';
 import type { DetectionFrame, FromHandWorker, ToHandWorker } from './protocol';
-import { gpuSkipReason, webglRenderer } from './softwareRenderer';
+import { gpuSkipReason, releaseWebglCanvas, webglRenderer } from './softwareRenderer';
 
 const DELEGATES = ['GPU', 'CPU'] as const;
 /** The archive's copy first, then the library's public float16 model. */
@@ -39,7 +39,7 @@ export interface LandmarkerHost {
 
 export interface LandmarkerRunner {
   handle(message: ToHandWorker): void;
-  /** Frees the loaded landmarker. */
+  /** Frees the loaded landmarker and gives back its WebGL context. */
   close(): void;
 }
 
@@ -81,6 +81,8 @@ async function resolveWasm(baseHref: string): Promise<WasmFileset> {
 
 export function createLandmarkerRunner(host: LandmarkerHost): LandmarkerRunner {
   let landmarker: HandLandmarker | null = null;
+  /** The canvas the loaded landmarker draws through. */
+  let landmarkerCanvas: HTMLCanvasElement | OffscreenCanvas | null = null;
   let loading = false;
   let closed = false;
   const log = (message: string) => host.post({ type: 'LOG', message });
@@ -109,25 +111,31 @@ export function createLandmarkerRunner(host: LandmarkerHost): LandmarkerRunner {
         log(`Trying delegate: ${delegate}...`);
         for (const location of MODEL_LOCATIONS) {
           const modelAssetPath = location.includes('://') ? location : new URL(location, host.baseHref).href;
+          // Each attempt draws through a canvas of its own; one that does not become the landmarker's is given back at once.
+          let canvas: HTMLCanvasElement | OffscreenCanvas | null = null;
           try {
             const fileset = await resolveWasm(host.baseHref);
             const started = performance.now();
+            canvas = host.newCanvas();
             const created = await HandLandmarker.createFromOptions(fileset, {
               baseOptions: { modelAssetPath, delegate },
-              canvas: host.newCanvas(),
+              canvas,
               runningMode: 'IMAGE',
               numHands: 1,
             });
             measure(CREATE_MEASURE, started);
             if (closed) {
               created.close();
+              releaseWebglCanvas(canvas);
               return;
             }
             landmarker = created;
+            landmarkerCanvas = canvas;
             log(`HandLandmarker ready (${delegate})`);
             host.post({ type: 'READY' });
             return;
           } catch (error) {
+            if (canvas) releaseWebglCanvas(canvas);
             lastError = errorText(error);
             log(`Delegate ${delegate} failed with ${location}: ${lastError}`);
           }
@@ -164,6 +172,8 @@ export function createLandmarkerRunner(host: LandmarkerHost): LandmarkerRunner {
       closed = true;
       landmarker?.close();
       landmarker = null;
+      if (landmarkerCanvas) releaseWebglCanvas(landmarkerCanvas);
+      landmarkerCanvas = null;
     },
   };
 }

@@ -53,10 +53,30 @@ export function webglRenderer(newCanvas: () => AnyCanvas): string | null {
   } catch {
     return '';
   } finally {
-    try {
-      gl.getExtension('WEBGL_lose_context')?.loseContext();
-    } catch {
-      // nothing held
-    }
+    loseContext(gl);
   }
+}
+
+/** Gives a WebGL context's drawing buffers and textures back at once. */
+function loseContext(gl: GL | null): void {
+  try {
+    gl?.getExtension('WEBGL_lose_context')?.loseContext();
+  } catch {
+    // nothing held
+  }
+}
+
+/**
+ * Gives back the WebGL context a library made on `canvas`, and the canvas's
+ * pixels: the engine otherwise keeps both until it collects the canvas, long
+ * after the landmarker drawing through it is closed.
+ */
+export function releaseWebglCanvas(canvas: AnyCanvas): void {
+  try {
+    loseContext((canvas.getContext('webgl2') ?? canvas.getContext('webgl')) as GL | null);
+  } catch {
+    // no context to give back
+  }
+  canvas.width = 0;
+  canvas.height = 0;
 }
