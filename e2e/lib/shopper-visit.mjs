@@ -95,6 +95,9 @@ export async function runVisit(d) {
   });
   await step('selection', async () => {
     await reach(d, '[data-testid=selection-screen][data-restored=true]', 'the selection screen');
+    // A new visit starts empty: nothing kept from the last shopper's outfit.
+    const kept = await d.execute(`return [...document.querySelectorAll('[data-testid^=card-]:not([data-testid=card-model])[data-filled=true]')].map((c) => c.dataset.testid)`);
+    if (kept.length) throw new Error(`the last visit's outfit was kept: ${kept.join(', ')}`);
     await pickFirst(d, 'card-top');
     await tap(d, '[data-testid=optional-toggle][aria-expanded=false]', 'the optional items');
     await pickFirst(d, 'card-bottom');

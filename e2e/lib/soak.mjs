@@ -40,6 +40,20 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
     const d = await kiosk.open();
     await signInWindow(d, { preset: 'Main floor' });
     await storeVisitSettings(d);
+    await d.execute(recordCameraStreams);
+    // The page is not to be loaded again during the visits (the host's shell
+    // ends a web process that stops answering, or one that crashed, and loads
+    // the page anew): each time it was, the host's lines say why.
+    const reloads = [];
+    let shellSeen = 0;
+    const checkPage = async (visit) => {
+      if (await d.execute(`return Array.isArray(window.__cameraStreams)`)) return;
+      const shell = kiosk.output().split('\n').filter((l) => l.startsWith('[Shell] '));
+      reloads.push({ visit, shell: shell.slice(shellSeen) });
+      shellSeen = shell.length;
+      log(`the page was loaded again by visit ${visit}: ${reloads.at(-1).shell.join(' / ') || 'no word from the shell'}`);
+      await d.execute(recordCameraStreams);
+    };
     const [hostPid] = kiosk.kioskPids();
     if (!hostPid) throw new Error('the kiosk process is not found');
     // The web process's memory rises and falls over a few visits as the engine
@@ -63,6 +77,7 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
         throw error;
       }
       readings.push(await read());
+      await checkPage(visit);
       if (visit % every === 0 || visit === visits) {
         const lowest = readings.reduce((a, b) => (b.total < a.total ? b : a));
         curve.push({ visits: visit, ...lowest, highest: Math.max(...readings.map((m) => m.total)) });
@@ -94,15 +109,18 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
       timeout: idleFor,
       interval: 1000,
     }).catch(() => false);
-    await waitFor(() => lastCameraLine(kiosk.output()) === '[Camera] released', { what: 'the camera to be released', timeout: 5000 }).catch(() => {});
+    await waitFor(() => lastCameraLine(kiosk.output()) === '[Camera] released', { what: 'the camera to be released', timeout: 15000 }).catch(() => {});
+    await checkPage('the idle time');
     idle = {
+      reloads,
       camera: lastCameraLine(kiosk.output()),
+      pageCamera: await d.execute(`return window.__cameraStreams.map((s) => s.getTracks().filter((t) => t.readyState === 'live').length)`),
       // The camera's last changes, for a report when it was not given back.
       cameraHistory: cameraLines(kiosk.output()).slice(-6),
       handStopped,
       memory: kioskMemory(hostPid),
     };
-    log(`idle: ${idle.camera ?? 'no camera line'}; hand detector ${handStopped ? 'stopped' : 'still running'}; ${describe(idle.memory)}`);
+    log(`idle: host ${idle.camera ?? 'no camera line'}; page: ${idle.pageCamera.reduce((a, b) => a + b, 0)} live camera tracks of ${idle.pageCamera.length} streams opened; hand detector ${handStopped ? 'stopped' : 'still running'}; ${describe(idle.memory)}`);
   } catch (error) {
     if (process.env.VESTORA_E2E_VERBOSE) console.log(kiosk.output(), backend.output());
     throw error;
@@ -112,6 +130,20 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
   }
   return { curve, stepMs, idle, growthMiB: growth(curve, every) };
 }
+
+/**
+ * Keeps every camera stream the page opens from now on (window.__cameraStreams),
+ * so that the idle kiosk can be asked whether any of their tracks is still live.
+ */
+const recordCameraStreams = `
+  window.__cameraStreams = [];
+  const devices = navigator.mediaDevices;
+  const open = devices.getUserMedia.bind(devices);
+  devices.getUserMedia = async (constraints) => {
+    const stream = await open(constraints);
+    window.__cameraStreams.push(stream);
+    return stream;
+  };`;
 
 /** Growth of the floor from the first window after the first `every` visits to the last window. */
 export function growth(curve, every) {

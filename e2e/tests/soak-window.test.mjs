@@ -1,0 +1,32 @@
+// Twenty-five whole visits one after another in the real kiosk window (mock
+// camera, the reference back end with its AI pause at 0), moving only by the
+// page's own buttons: each visit reaches the fitted picture and its playing
+// video and comes back to standby, and the next one starts with nothing kept
+// from it. The resident memory of the host, web and network processes after
+// each visit and its growth are printed, not judged (the memory goal is the
+// soak benchmark's, under make soak). Then the kiosk idles on standby with
+// motion wake off: the hand detector stops, and the camera is given back.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { curveTable, runSoak } from '../lib/soak.mjs';
+
+const visits = 25;
+
+test(`${visits} whole visits in the real window, then the idle kiosk gives back the camera and stops its hand detector`, { timeout: 50 * 60_000 }, async () => {
+  // The page's five-minute idle timers run after 5 s once the visits are done.
+  const soak = await runSoak({ visits, every: 1, idleStopMs: 5000, log: (line) => console.log(`soak: ${line}`) });
+
+  assert.equal(soak.stepMs.length, visits, 'every visit came back to standby');
+  console.log(curveTable(soak.curve));
+  const first = soak.curve[1];
+  const last = soak.curve.at(-1);
+  console.log(
+    `growth from visit ${first.visits} to visit ${last.visits}: ${Math.round(last.total - first.total)} MiB ` +
+      `(host ${Math.round(last.host - first.host)}, web ${Math.round(last.web - first.web)}, network ${Math.round(last.network - first.network)})`,
+  );
+
+  const { idle } = soak;
+  assert.equal(idle.handStopped, true, 'the hand detector stops after its idle time');
+  assert.deepEqual(idle.pageCamera.filter((live) => live > 0), [], 'no camera track is left live on the idle page');
+  assert.equal(idle.camera, '[Camera] released', `the host reports the camera given back; its last changes:\n${idle.cameraHistory.join('\n')}`);
+});
