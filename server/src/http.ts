@@ -49,6 +49,28 @@ const GRAPHQL_BODY_TYPES = new Set(['application/json', 'application/graphql', '
 
 const mediaTypeOf = (header: string | undefined): string => (header ?? '').split(';')[0]!.trim().toLowerCase();
 
+/**
+ * The one byte range a "Range" header asks of a file of `size` bytes, as first
+ * and last index; undefined for the whole file (no header, a unit other than
+ * bytes, several ranges or a header that does not parse: answered in full, as
+ * HTTP allows), "unsatisfiable" for a range that starts past the end.
+ */
+function byteRange(header: string | undefined, size: number): [number, number] | 'unsatisfiable' | undefined {
+  const match = /^bytes=(\d*)-(\d*)$/.exec((header ?? '').trim());
+  if (!match || (match[1] === '' && match[2] === '')) return undefined;
+  if (match[1] === '') {
+    // The last n bytes.
+    const n = Number(match[2]);
+    if (n === 0) return 'unsatisfiable';
+    return [Math.max(0, size - n), size - 1];
+  }
+  const start = Number(match[1]);
+  const end = match[2] === '' ? size - 1 : Math.min(Number(match[2]), size - 1);
+  if (start >= size) return 'unsatisfiable';
+  if (end < start) return undefined;
+  return [start, end];
+}
+
 function sendJson(res: http.ServerResponse, status: number, body: unknown, headers: Record<string, string> = {}) {
   res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', ...headers });
   res.end(JSON.stringify(body));
@@ -148,16 +170,30 @@ export async function startServer(config: Config): Promise<RunningServer> {
       sendJson(res, 404, { error: 'FILE_NOT_FOUND' }, { 'Access-Control-Allow-Origin': '*' });
       return;
     }
-    res.writeHead(200, {
+    const headers = {
       'Content-Type': FileStore.mediaType(key),
-      'Content-Length': String(bytes.length),
+      'Accept-Ranges': 'bytes',
       'Access-Control-Allow-Origin': '*',
       'Cache-Control': 'public, max-age=31536000, immutable',
       'X-Content-Type-Options': 'nosniff',
       // An SVG opened directly must not run scripts.
       'Content-Security-Policy': "default-src 'none'; style-src 'unsafe-inline'",
+    };
+    // Players (a phone's browser above all) fetch videos by byte range.
+    const range = byteRange(req.headers.range, bytes.length);
+    if (range === 'unsatisfiable') {
+      res.writeHead(416, { ...headers, 'Content-Range': `bytes */${bytes.length}`, 'Content-Length': '0' });
+      res.end();
+      return;
+    }
+    const [start, end] = range ?? [0, bytes.length - 1];
+    const body = bytes.subarray(start, end + 1);
+    res.writeHead(range ? 206 : 200, {
+      ...headers,
+      'Content-Length': String(body.length),
+      ...(range ? { 'Content-Range': `bytes ${start}-${end}/${bytes.length}` } : {}),
     });
-    res.end(req.method === 'HEAD' ? undefined : bytes);
+    res.end(req.method === 'HEAD' ? undefined : body);
   };
 
   // Headers letting an allowed origin read the answer (the personal-colour JSON API).

@@ -22,6 +22,31 @@ describe('stored files', () => {
     expect(server.app.files.keyOf(url)).toBe(key);
   });
 
+  it('answers byte ranges of a stored file, as video players ask for them', async () => {
+    const url = server.app.files.url(server.app.files.save('videos', 'mp4', Buffer.from('0123456789')));
+    const get = (range?: string) => fetch(url, { headers: range ? { Range: range } : {} });
+    const whole = await get();
+    expect(whole.headers.get('accept-ranges')).toBe('bytes');
+    for (const [range, status, body, contentRange] of [
+      ['bytes=2-5', 206, '2345', 'bytes 2-5/10'],
+      ['bytes=7-', 206, '789', 'bytes 7-9/10'],
+      ['bytes=-3', 206, '789', 'bytes 7-9/10'],
+      ['bytes=8-100', 206, '89', 'bytes 8-9/10'],
+      ['bytes=0-0', 206, '0', 'bytes 0-0/10'],
+      // Answered in full: several ranges, another unit, nonsense, a reversed range.
+      ['bytes=0-1,4-5', 200, '0123456789', null],
+      ['items=0-1', 200, '0123456789', null],
+      ['bytes=x-y', 200, '0123456789', null],
+      ['bytes=5-2', 200, '0123456789', null],
+      // Nothing there.
+      ['bytes=10-', 416, '', 'bytes */10'],
+      ['bytes=-0', 416, '', 'bytes */10'],
+    ] as const) {
+      const res = await get(range);
+      expect([res.status, await res.text(), res.headers.get('content-range')], range).toEqual([status, body, contentRange]);
+    }
+  });
+
   it('never serves anything outside the storage folder', async () => {
     for (const path of [
       '/files/../vestora.sqlite',
