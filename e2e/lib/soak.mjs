@@ -70,11 +70,32 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
     curve.push({ visits: 0, ...start, highest: start.total });
     log(`before the first visit: ${describe(start)}`);
     for (let visit = 1; visit <= visits; visit++) {
+      const shellBefore = kiosk.output().split('\n').filter((l) => l.startsWith('[Shell] ')).length;
       try {
         stepMs.push(await runVisit(d));
       } catch (error) {
-        error.message = `visit ${visit}: ${error.message}`;
-        throw error;
+        // A page the host had to end and load anew (it stopped answering)
+        // comes back on standby: that visit is logged and walked again, once.
+        const newShellLines = () => kiosk.output().split('\n').filter((l) => l.startsWith('[Shell] ')).slice(shellBefore);
+        // The host takes up to its limit and one question's interval to act.
+        await waitFor(() => newShellLines().some((l) => /reloading/.test(l)), { what: 'the host', timeout: 30000 }).catch(() => {});
+        const shell = newShellLines();
+        if (!shell.some((l) => /reloading/.test(l))) {
+          error.message = `visit ${visit}: ${error.message}`;
+          throw error;
+        }
+        log(`visit ${visit} was cut short by the host (${shell.join(' / ')}); walking it again`);
+        await waitFor(() => d.execute(`return !!document.querySelector('[data-testid=standby]')`), {
+          what: 'standby after the page was loaded again',
+          timeout: 60000,
+        });
+        await checkPage(visit);
+        try {
+          stepMs.push(await runVisit(d));
+        } catch (again) {
+          again.message = `visit ${visit}, walked again after the host reloaded the page: ${again.message}`;
+          throw again;
+        }
       }
       readings.push(await read());
       await checkPage(visit);
