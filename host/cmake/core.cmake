@@ -11,6 +11,7 @@ target_sources(vestora_core PRIVATE
   src/shell/hang_watch.cpp
   src/shell/device_permissions.cpp
   src/shell/navigation_policy.cpp
+  src/shell/render_device.cpp
 )
 target_compile_definitions(vestora_core PUBLIC
   VESTORA_API_GRAPHQL_URL="${VESTORA_API_GRAPHQL_URL}"
@@ -32,6 +33,7 @@ if(VESTORA_BUILD_TESTS)
     tests/shell/hang_watch_test.cpp
     tests/shell/device_permissions_test.cpp
     tests/shell/navigation_policy_test.cpp
+    tests/shell/render_device_test.cpp
     tests/app/startup_test.cpp
     tests/app/instance_lock_test.cpp
   )

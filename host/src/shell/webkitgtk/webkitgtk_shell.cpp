@@ -26,6 +26,7 @@
 #include "shell/device_permissions.hpp"
 #include "shell/hang_watch.hpp"
 #include "shell/navigation_policy.hpp"
+#include "shell/render_device.hpp"
 
 namespace vestora::shell::webkitgtk {
 
@@ -854,11 +855,23 @@ void adopt_inherited_children() {
     g_dir_close(proc);
 }
 
+// Without a GPU render device the engine's GL is a software rasteriser:
+// the page's layers are then painted on the CPU rather than through it. The
+// engine's own variable, set before its first process starts, so that a
+// value the store's IT put in the kiosk's environment stands.
+void choose_painting() {
+    static constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+    if (std::getenv(kCpuPainting) != nullptr || has_gpu_render_node()) return;
+    g_setenv(kCpuPainting, "1", TRUE);
+    std::fprintf(stderr, "[Shell] no GPU render device; the page is painted on the CPU\n");
+}
+
 }  // namespace
 
 std::variant<RunOutcome, std::string> run(const AppContext& context, const StartupHook& hook,
                                           const RunOptions& options) {
     if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display (is DISPLAY set?)");
+    choose_painting();
     adopt_inherited_children();
     GtkShell shell(context, options);
     if (!shell.create()) return std::string("cannot create the kiosk window");
