@@ -37,7 +37,7 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
   try {
     await backend.start();
     await kiosk.start();
-    const d = await kiosk.open();
+    let d = await kiosk.open();
     await signInWindow(d, { preset: 'Main floor' });
     await storeVisitSettings(d);
     await d.execute(recordCameraStreams);
@@ -54,7 +54,7 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
       log(`the page was loaded again by visit ${visit}: ${reloads.at(-1).shell.join(' / ') || 'no word from the shell'}`);
       await d.execute(recordCameraStreams);
     };
-    const [hostPid] = kiosk.kioskPids();
+    let [hostPid] = kiosk.kioskPids();
     if (!hostPid) throw new Error('the kiosk process is not found');
     // The web process's memory rises and falls over a few visits as the engine
     // collects garbage and trims caches, so one reading says little: a reading
@@ -70,35 +70,61 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
     curve.push({ visits: 0, ...start, highest: start.total });
     log(`before the first visit: ${describe(start)}`);
     for (let visit = 1; visit <= visits; visit++) {
-      const shellBefore = kiosk.output().split('\n').filter((l) => l.startsWith('[Shell] ')).length;
+      const linesBefore = kiosk.output().split('\n').length - 1;
+      // A visit counts once it has come back to standby and been read.
+      const walk = async () => {
+        const step = await runVisit(d);
+        const reading = await read();
+        await checkPage(visit);
+        stepMs.push(step);
+        readings.push(reading);
+      };
       try {
-        stepMs.push(await runVisit(d));
+        await walk();
       } catch (error) {
-        // A page the host had to end and load anew (it stopped answering)
-        // comes back on standby: that visit is logged and walked again, once.
-        const newShellLines = () => kiosk.output().split('\n').filter((l) => l.startsWith('[Shell] ')).slice(shellBefore);
+        // A page process that ended (it crashed, or the host ended it for not
+        // answering) takes the driver's session with it; the host reloads the
+        // interface on its own. That visit is logged with the host's words,
+        // the interface's return is checked in the kiosk's log, and the visit
+        // is walked again, once, in a new session (a new kiosk process on the
+        // same profile, so still signed in).
+        const newLines = () => kiosk.output().split('\n').slice(linesBefore);
         // The host takes up to its limit and one question's interval to act.
-        await waitFor(() => newShellLines().some((l) => /reloading/.test(l)), { what: 'the host', timeout: 30000 }).catch(() => {});
-        const shell = newShellLines();
+        await waitFor(() => newLines().some((l) => /^\[Shell\] web process .*reloading/.test(l)), { what: 'the host', timeout: 30000 }).catch(() => {});
+        const shell = newLines().filter((l) => l.startsWith('[Shell] '));
         if (!shell.some((l) => /reloading/.test(l))) {
           error.message = `visit ${visit}: ${error.message}`;
           throw error;
         }
-        log(`visit ${visit} was cut short by the host (${shell.join(' / ')}); walking it again`);
-        await waitFor(() => d.execute(`return !!document.querySelector('[data-testid=standby]')`), {
-          what: 'standby after the page was loaded again',
+        await waitFor(() => newLines().some((l, i) => i > newLines().findIndex((s) => /reloading/.test(s)) && l.includes('[Boot] first paint')), {
+          what: `the interface to come back after "${shell.join(' / ')}"`,
           timeout: 60000,
         });
-        await checkPage(visit);
+        reloads.push({ visit, shell });
+        log(`visit ${visit} was cut short (${shell.join(' / ')}); the host brought the interface back; walking it again in a new session`);
+        // The old kiosk process may outlive its session: it is ended, or the
+        // new one would find the profile taken.
+        const old = kiosk.kioskPids();
+        await kiosk.close();
+        for (const pid of old) {
+          try {
+            process.kill(pid, 'SIGTERM');
+          } catch {
+            // already gone
+          }
+        }
+        await waitFor(() => kiosk.kioskPids().length === 0, { what: 'the old kiosk process to end', timeout: 20000 });
+        d = await kiosk.open();
+        await waitFor(() => d.execute(`return !!document.querySelector('[data-testid=standby]')`), { what: 'standby in the new session', timeout: 60000 });
+        await d.execute(recordCameraStreams);
+        [hostPid] = kiosk.kioskPids();
         try {
-          stepMs.push(await runVisit(d));
+          await walk();
         } catch (again) {
           again.message = `visit ${visit}, walked again after the host reloaded the page: ${again.message}`;
           throw again;
         }
       }
-      readings.push(await read());
-      await checkPage(visit);
       if (visit % every === 0 || visit === visits) {
         const lowest = readings.reduce((a, b) => (b.total < a.total ? b : a));
         curve.push({ visits: visit, ...lowest, highest: Math.max(...readings.map((m) => m.total)) });

@@ -17,6 +17,12 @@ test(`${visits} whole visits in the real window, then the idle kiosk gives back 
   const soak = await runSoak({ visits, every: 1, idleStopMs: 5000, log: (line) => console.log(`soak: ${line}`) });
 
   assert.equal(soak.stepMs.length, visits, 'every visit came back to standby');
+  // A page process that ends is brought back by the host (checked as it
+  // happens); on a machine without a GPU the engine's software GL can take
+  // one down now and then, and no more than that is let pass.
+  const ended = soak.idle.reloads;
+  console.log(`page processes ended during the visits: ${ended.length}${ended.map((r) => `\n  visit ${r.visit}: ${r.shell.join(' / ')}`).join('')}`);
+  assert.ok(ended.length <= 2, `the page process ended ${ended.length} times in ${visits} visits`);
   console.log(curveTable(soak.curve));
   const first = soak.curve[1];
   const last = soak.curve.at(-1);
