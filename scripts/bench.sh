@@ -14,7 +14,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bench_dir="$root/build/bench"
 mkdir -p "$bench_dir"
-rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window,personal-color,selection,visit-window}.json "$bench_dir/summary.txt"
+rm -f "$bench_dir"/{native,startup,bridge,interface,hands,capture,capture-window,personal-color,selection,visit-window,visit-heap}.json "$bench_dir/summary.txt"
 rm -f "$bench_dir/soak-window.json"
 
 failed=()
@@ -74,6 +74,7 @@ step "capture in the real window" node e2e/bench/capture-window.mjs
 step "personal colour in Chromium and the real window" node e2e/bench/personal-color.mjs
 step "selection screen in Chromium" node e2e/bench/selection.mjs
 step "fitting visit in the real window" node e2e/bench/visit-window.mjs
+step "what whole visits leave in the page, in Chromium" node e2e/bench/visit-heap.mjs
 step "server load" bash -c 'cd server && node bench/load.mjs | tee "$0"' "$bench_dir/server-load.txt"
 step "server pose and face models" bash -c 'cd server && npx tsx bench/vision.ts | tee "$0"' "$bench_dir/server-vision.txt"
 step "server try-on, video, style and fitting jobs" bash -c 'cd server && npx tsx bench/fitting.ts | tee "$0"' "$bench_dir/server-fitting.txt"
