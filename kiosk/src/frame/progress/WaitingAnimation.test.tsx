@@ -18,7 +18,10 @@ describe('the advertising loop of the waiting animation', () => {
 
     rerender(<AdVideo progress={60} testId="ad" />);
     expect(getByTestId('ad')).toBe(video);
+    // A loop still starting keeps its source until its first frame is ready.
     act(() => unmount());
+    expect(video.getAttribute('src')).toBe('blob:advertising-loop');
+    act(() => void video.dispatchEvent(new Event('loadeddata')));
     expect(video.hasAttribute('src')).toBe(false);
   });
 });

@@ -15,6 +15,8 @@ describe('standby', () => {
     const video = await waitFor(() => getByTestId('standby-video') as HTMLVideoElement);
     expect(video.getAttribute('src')).toBe('blob:advertising-loop');
     expect(video.loop && video.muted && video.autoplay).toBe(true);
+    // A loop that has shown its first frame is let go at once.
+    Object.defineProperty(video, 'readyState', { value: 2 });
     act(() => unmount());
     expect(video.hasAttribute('src')).toBe(false);
   });

@@ -61,7 +61,8 @@ describe('the fitting video on the result screen', () => {
     expect(screen.getByTestId('fitting-video-fullscreen').getAttribute('src')).toBe(VIDEO);
     await press('fullscreen-close');
 
-    // Pause, resume: no request either time. The hidden player lets go of its source at once.
+    // Pause, resume: no request either time. The hidden player, playing, lets go of its source at once.
+    Object.defineProperty(video, 'readyState', { value: 2 });
     await press('button-video');
     expect(screen.queryByTestId('fitting-video')).toBeNull();
     expect(video.hasAttribute('src')).toBe(false);
