@@ -10,6 +10,10 @@
 // elements, canvases, workers not terminated, audio contexts not closed,
 // camera tracks still live and intervals not cleared (counted by wrapping the
 // page's own calls before it starts).
+// With VESTORA_BENCH_PURGE=1 the engine is then told memory is critically
+// short (it drops its caches) and the page processes are read again: what is
+// left is what the visits keep. "fetchedMiB" is what the page has fetched so
+// far (by Content-Length), to set beside the growth of the page processes.
 // With VESTORA_BENCH_SNAPSHOTS=1 a heap snapshot is taken after visit 2 and
 // after the last visit, and the constructors whose live objects grew most in
 // between are listed (the snapshots are kept in build/bench/).
@@ -24,6 +28,7 @@ import { benchDir, fmt, sleep, table, writeResult } from './common.mjs';
 
 const visits = Number(process.env.VESTORA_BENCH_VISITS || 15);
 const snapshots = process.env.VESTORA_BENCH_SNAPSHOTS === '1';
+const purge = process.env.VESTORA_BENCH_PURGE === '1';
 if (!(Number.isInteger(visits) && visits >= 1)) {
   console.error(`visit-heap: VESTORA_BENCH_VISITS must be a whole number from 1, not ${process.env.VESTORA_BENCH_VISITS}`);
   process.exit(2);
@@ -191,6 +196,8 @@ async function rendererMiB(browserCdp) {
   return kib / 1024;
 }
 
+let fetched = 0;
+
 /**
  * Collects garbage (twice: what the first frees can free more) and reads the
  * page. The console messages the inspector keeps for the driver hold what
@@ -203,7 +210,14 @@ async function read(page, cdp, browserCdp) {
   const { usedSize } = await cdp.send('Runtime.getHeapUsage');
   const dom = await cdp.send('Memory.getDOMCounters');
   const held = await page.evaluate(() => window.__held());
-  return { heapMiB: usedSize / 2 ** 20, pageMiB: await rendererMiB(browserCdp), documents: dom.documents, nodes: dom.nodes, listeners: dom.jsEventListeners, ...held };
+  const pageMiB = await rendererMiB(browserCdp);
+  let purgedMiB = NaN;
+  if (purge) {
+    await cdp.send('Memory.simulatePressureNotification', { level: 'critical' });
+    await sleep(1500);
+    purgedMiB = await rendererMiB(browserCdp);
+  }
+  return { heapMiB: usedSize / 2 ** 20, pageMiB, purgedMiB, fetchedMiB: fetched / 2 ** 20, documents: dom.documents, nodes: dom.nodes, listeners: dom.jsEventListeners, ...held };
 }
 
 /** Writes a heap snapshot to `file`. */
@@ -279,6 +293,7 @@ try {
   await reach(page, '[data-testid=standby]');
   const cdp = await context.newCDPSession(page);
   const browserCdp = await browser.newBrowserCDPSession();
+  page.on('response', (response) => (fetched += Number(response.headers()['content-length'] ?? 0) || 0));
   await cdp.send('HeapProfiler.enable');
   rows.push({ visit: 0, ...(await read(page, cdp, browserCdp)) });
   mkdirSync(benchDir, { recursive: true });
@@ -302,15 +317,15 @@ try {
   await stop(serve);
 }
 
-const columns = ['heapMiB', 'pageMiB', 'documents', 'nodes', 'listeners', 'domNodes', 'blobUrls', 'media', 'canvases', 'workers', 'audioContexts', 'liveTracks', 'intervals'];
+const columns = ['heapMiB', 'pageMiB', ...(purge ? ['purgedMiB'] : []), 'fetchedMiB', 'documents', 'nodes', 'listeners', 'domNodes', 'blobUrls', 'media', 'canvases', 'workers', 'audioContexts', 'liveTracks', 'intervals'];
 console.log(table(['visit', ...columns], rows.map((r) => [r.visit, ...columns.map((c) => (c.endsWith('MiB') ? fmt(r[c], c === 'heapMiB' ? 2 : 0) : r[c]))])));
 // Growth per visit over the later half (the first visits fill caches that stay).
 const from = rows[Math.min(Math.ceil(rows.length / 2), rows.length - 1)];
 const last = rows.at(-1);
 const per = (c) => (last.visit > from.visit ? (last[c] - from[c]) / (last.visit - from.visit) : NaN);
-console.log(`per visit from visit ${from.visit} to ${last.visit}: heap ${fmt(per('heapMiB') * 1024, 0)} KiB, page processes ${fmt(per('pageMiB'), 1)} MiB, nodes ${fmt(per('nodes'), 1)}, listeners ${fmt(per('listeners'), 1)}`);
+console.log(`per visit from visit ${from.visit} to ${last.visit}: heap ${fmt(per('heapMiB') * 1024, 0)} KiB, page processes ${fmt(per('pageMiB'), 1)} MiB${purge ? ` (${fmt(per('purgedMiB'), 1)} MiB with caches dropped)` : ''}, fetched ${fmt(per('fetchedMiB'), 1)} MiB, nodes ${fmt(per('nodes'), 1)}, listeners ${fmt(per('listeners'), 1)}`);
 if (growth) {
   console.log(`\nlive objects grown from visit 2 to visit ${visits} (snapshots in ${benchDir}):`);
   console.log(table(['constructor', 'count', 'KiB'], growth.map((g) => [g.key, g.count, fmt(g.bytes / 1024, 1)])));
 }
-writeResult('visit-heap', { visits, rows, perVisit: { heapKiB: per('heapMiB') * 1024, pageMiB: per('pageMiB'), nodes: per('nodes'), listeners: per('listeners') }, growth });
+writeResult('visit-heap', { visits, rows, perVisit: { heapKiB: per('heapMiB') * 1024, pageMiB: per('pageMiB'), purgedMiB: per('purgedMiB'), fetchedMiB: per('fetchedMiB'), nodes: per('nodes'), listeners: per('listeners') }, growth });
