@@ -4,9 +4,9 @@
 // the fake camera, a top and a bottom, the fitting, the result screen and its
 // video, home), against the reference back end with its AI pause at 0. After
 // each visit, back on standby, garbage is collected and the page is read: the
-// JS heap in use, the resident memory (PSS) of the browser's page processes,
-// the engine's DOM counters (documents, nodes, JS event
-// listeners) and what the page holds open: blob URLs not revoked, media
+// JS heap in use (the page's and its workers'), the resident memory (PSS) of
+// the browser's page processes, the engine's DOM counters (documents, nodes,
+// JS event listeners) and what the page holds open: blob URLs not revoked, media
 // elements, canvases, workers not terminated, audio contexts not closed,
 // camera tracks still live and intervals not cleared (counted by wrapping the
 // page's own calls before it starts).
@@ -199,11 +199,51 @@ async function rendererMiB(browserCdp) {
 let fetched = 0;
 
 /**
+ * The page's workers as the inspector session `cdp` reaches them: their
+ * sessions, by which `workerHeapMiB` asks each one in turn.
+ */
+async function watchWorkers(cdp) {
+  const sessions = new Set();
+  cdp.on('Target.attachedToTarget', ({ sessionId, targetInfo }) => targetInfo.type === 'worker' && sessions.add(sessionId));
+  cdp.on('Target.detachedFromTarget', ({ sessionId }) => sessions.delete(sessionId));
+  await cdp.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: false });
+  return sessions;
+}
+
+let asked = 0;
+
+/** Sends `method` to the worker of `sessionId` through `cdp` and resolves with its result. */
+function askWorker(cdp, sessionId, method) {
+  const id = ++asked;
+  return new Promise((resolve, reject) => {
+    const answer = ({ sessionId: from, message }) => {
+      const reply = JSON.parse(message);
+      if (from !== sessionId || reply.id !== id) return;
+      cdp.off('Target.receivedMessageFromTarget', answer);
+      if (reply.error) reject(new Error(`${method}: ${reply.error.message}`));
+      else resolve(reply.result);
+    };
+    cdp.on('Target.receivedMessageFromTarget', answer);
+    cdp.send('Target.sendMessageToTarget', { sessionId, message: JSON.stringify({ id, method }) }).catch(reject);
+  });
+}
+
+/** JS heap in use of the page's workers, in MiB, after collecting their garbage. */
+async function workerHeapMiB(cdp, sessions) {
+  let bytes = 0;
+  for (const sessionId of sessions) {
+    await askWorker(cdp, sessionId, 'HeapProfiler.collectGarbage');
+    bytes += (await askWorker(cdp, sessionId, 'Runtime.getHeapUsage')).usedSize;
+  }
+  return bytes / 2 ** 20;
+}
+
+/**
  * Collects garbage (twice: what the first frees can free more) and reads the
  * page. The console messages the inspector keeps for the driver hold what
  * the page logged (elements, errors) and are dropped first.
  */
-async function read(page, cdp, browserCdp) {
+async function read(page, cdp, browserCdp, workers) {
   await sleep(1500); // standby settled: the last visit's work done
   await cdp.send('Runtime.discardConsoleEntries');
   for (let i = 0; i < 2; i++) await cdp.send('HeapProfiler.collectGarbage');
@@ -217,7 +257,7 @@ async function read(page, cdp, browserCdp) {
     await sleep(1500);
     purgedMiB = await rendererMiB(browserCdp);
   }
-  return { heapMiB: usedSize / 2 ** 20, pageMiB, purgedMiB, fetchedMiB: fetched / 2 ** 20, documents: dom.documents, nodes: dom.nodes, listeners: dom.jsEventListeners, ...held };
+  return { heapMiB: usedSize / 2 ** 20, workerMiB: await workerHeapMiB(cdp, workers), pageMiB, purgedMiB, fetchedMiB: fetched / 2 ** 20, documents: dom.documents, nodes: dom.nodes, listeners: dom.jsEventListeners, ...held };
 }
 
 /** Writes a heap snapshot to `file`. */
@@ -293,9 +333,10 @@ try {
   await reach(page, '[data-testid=standby]');
   const cdp = await context.newCDPSession(page);
   const browserCdp = await browser.newBrowserCDPSession();
+  const workers = await watchWorkers(cdp);
   page.on('response', (response) => (fetched += Number(response.headers()['content-length'] ?? 0) || 0));
   await cdp.send('HeapProfiler.enable');
-  rows.push({ visit: 0, ...(await read(page, cdp, browserCdp)) });
+  rows.push({ visit: 0, ...(await read(page, cdp, browserCdp, workers)) });
   mkdirSync(benchDir, { recursive: true });
   const shotFile = (n) => path.join(benchDir, `visit-heap-${n}.heapsnapshot`);
   for (let n = 1; n <= visits; n++) {
@@ -305,7 +346,7 @@ try {
       error.message = `visit ${n}: ${error.message}\npage errors: ${errors.join(' | ')}`;
       throw error;
     }
-    rows.push({ visit: n, ...(await read(page, cdp, browserCdp)) });
+    rows.push({ visit: n, ...(await read(page, cdp, browserCdp, workers)) });
     console.error(`visit-heap: visit ${n}: ${fmt(rows.at(-1).heapMiB)} MiB heap, ${fmt(rows.at(-1).pageMiB, 0)} MiB page processes, ${rows.at(-1).nodes} nodes`);
     if (snapshots && (n === 2 || n === visits) && visits > 2) await snapshot(cdp, shotFile(n));
   }
@@ -317,15 +358,15 @@ try {
   await stop(serve);
 }
 
-const columns = ['heapMiB', 'pageMiB', ...(purge ? ['purgedMiB'] : []), 'fetchedMiB', 'documents', 'nodes', 'listeners', 'domNodes', 'blobUrls', 'media', 'canvases', 'workers', 'audioContexts', 'liveTracks', 'intervals'];
-console.log(table(['visit', ...columns], rows.map((r) => [r.visit, ...columns.map((c) => (c.endsWith('MiB') ? fmt(r[c], c === 'heapMiB' ? 2 : 0) : r[c]))])));
+const columns = ['heapMiB', 'workerMiB', 'pageMiB', ...(purge ? ['purgedMiB'] : []), 'fetchedMiB', 'documents', 'nodes', 'listeners', 'domNodes', 'blobUrls', 'media', 'canvases', 'workers', 'audioContexts', 'liveTracks', 'intervals'];
+console.log(table(['visit', ...columns], rows.map((r) => [r.visit, ...columns.map((c) => (c.endsWith('MiB') ? fmt(r[c], c === 'heapMiB' || c === 'workerMiB' ? 2 : 0) : r[c]))])));
 // Growth per visit over the later half (the first visits fill caches that stay).
 const from = rows[Math.min(Math.ceil(rows.length / 2), rows.length - 1)];
 const last = rows.at(-1);
 const per = (c) => (last.visit > from.visit ? (last[c] - from[c]) / (last.visit - from.visit) : NaN);
-console.log(`per visit from visit ${from.visit} to ${last.visit}: heap ${fmt(per('heapMiB') * 1024, 0)} KiB, page processes ${fmt(per('pageMiB'), 1)} MiB${purge ? ` (${fmt(per('purgedMiB'), 1)} MiB with caches dropped)` : ''}, fetched ${fmt(per('fetchedMiB'), 1)} MiB, nodes ${fmt(per('nodes'), 1)}, listeners ${fmt(per('listeners'), 1)}`);
+console.log(`per visit from visit ${from.visit} to ${last.visit}: heap ${fmt(per('heapMiB') * 1024, 0)} KiB (workers ${fmt(per('workerMiB') * 1024, 0)} KiB), page processes ${fmt(per('pageMiB'), 1)} MiB${purge ? ` (${fmt(per('purgedMiB'), 1)} MiB with caches dropped)` : ''}, fetched ${fmt(per('fetchedMiB'), 1)} MiB, nodes ${fmt(per('nodes'), 1)}, listeners ${fmt(per('listeners'), 1)}`);
 if (growth) {
   console.log(`\nlive objects grown from visit 2 to visit ${visits} (snapshots in ${benchDir}):`);
   console.log(table(['constructor', 'count', 'KiB'], growth.map((g) => [g.key, g.count, fmt(g.bytes / 1024, 1)])));
 }
-writeResult('visit-heap', { visits, rows, perVisit: { heapKiB: per('heapMiB') * 1024, pageMiB: per('pageMiB'), purgedMiB: per('purgedMiB'), fetchedMiB: per('fetchedMiB'), nodes: per('nodes'), listeners: per('listeners') }, growth });
+writeResult('visit-heap', { visits, rows, perVisit: { heapKiB: per('heapMiB') * 1024, workerHeapKiB: per('workerMiB') * 1024, pageMiB: per('pageMiB'), purgedMiB: per('purgedMiB'), fetchedMiB: per('fetchedMiB'), nodes: per('nodes'), listeners: per('listeners') }, growth });
