@@ -96,7 +96,11 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
           error.message = `visit ${visit}: ${error.message}`;
           throw error;
         }
-        await waitFor(() => newLines().some((l, i) => i > newLines().findIndex((s) => /reloading/.test(s)) && l.includes('[Boot] first paint')), {
+        const afterReload = () => {
+          const lines = newLines();
+          return lines.slice(lines.findIndex((l) => /reloading/.test(l)) + 1);
+        };
+        await waitFor(() => afterReload().some((l) => l.includes('[Boot] first paint')), {
           what: `the interface to come back after "${shell.join(' / ')}"`,
           timeout: 60000,
         });
