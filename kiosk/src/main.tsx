@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { FrameApp } from './frame/FrameApp';
+import { firstPaint } from './frame/firstPaint';
 import './index.css';
 
 // The desktop shell opens the start page by its file name; it is the standby screen "/".
@@ -14,9 +15,5 @@ createRoot(document.getElementById('root')!).render(
   </StrictMode>,
 );
 
-// Start-up benchmarks read this line from the engine's console output.
-requestAnimationFrame(() =>
-  requestAnimationFrame(() =>
-    console.info('[Boot] first paint at ' + (performance.timeOrigin + performance.now()).toFixed(1)),
-  ),
-);
+// The first frame is watched from the start (its time is logged).
+void firstPaint();
