@@ -55,10 +55,14 @@ chown vestora-kiosk:vestora-kiosk "$profile"
 # Milliseconds from the spawn to the page's "[Boot] first paint at <epoch ms>".
 first_paint() {  # function
   local log="$profile/run.log" started painted
+  # The log is emptied here, not by the start's own redirection: the loop
+  # below could otherwise read the last start's line before the new start
+  # has opened the file.
+  rm -f "$profile/leader"
+  : >"$log"
   started="$(date +%s%3N)"
   # The session's leader writes its id: the whole session ends with it.
-  rm -f "$profile/leader"
-  setsid bash -c "echo \$\$ >'$profile/leader'; $(declare -f "$1"); $1" >"$log" 2>&1 &
+  setsid bash -c "echo \$\$ >'$profile/leader'; $(declare -f "$1"); $1" >>"$log" 2>&1 &
   local pid=$!
   for _ in $(seq 600); do
     painted="$(sed -n 's/.*\[Boot\] first paint at \([0-9]*\).*/\1/p' "$log" | head -n 1)"
@@ -66,7 +70,8 @@ first_paint() {  # function
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -- "-$(cat "$profile/leader")" 2>/dev/null
+  for _ in $(seq 50); do [[ -s "$profile/leader" ]] && break; sleep 0.1; done
+  kill -- "-$(cat "$profile/leader" 2>/dev/null || echo "$pid")" 2>/dev/null
   wait "$pid" 2>/dev/null
   [[ -n "$painted" ]] && echo $((painted - started))
 }
