@@ -27,6 +27,7 @@ writeResult('soak-window', {
   visits,
   every,
   curve: soak.curve,
+  samples: soak.samples,
   growthMiB: soak.growthMiB,
   visitMs: stats(visitMs),
   idle: soak.idle,

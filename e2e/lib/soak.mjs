@@ -23,8 +23,8 @@ export const lastCameraLine = (output) => cameraLines(output).at(-1) ?? null;
 
 /**
  * Runs `visits` visits and returns the memory curve ({ visits, host, web,
- * network, other, total } in MiB, first taken before the first visit), the
- * visits' step times and what the idle kiosk showed. `idleStopMs` shortens
+ * network, other, total } in MiB, first taken before the first visit), every
+ * visit's reading, the visits' step times and what the idle kiosk showed. `idleStopMs` shortens
  * the page's five-minute idle timers to that many ms once the visits are
  * done (a test cannot wait five minutes); 0 waits the real time.
  */
@@ -33,6 +33,8 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
   const kiosk = new KioskWindow({ env: { VESTORA_MOCK_CAMERA: '1' } });
   const curve = [];
   const stepMs = [];
+  // Every reading, one per visit, beside the curve's window lows.
+  const samples = [];
   let idle = null;
   try {
     await backend.start();
@@ -78,6 +80,7 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
         await checkPage(visit);
         stepMs.push(step);
         readings.push(reading);
+        samples.push({ visit, ...reading });
       };
       try {
         await walk();
@@ -179,7 +182,7 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
     await kiosk.stop();
     await backend.dispose();
   }
-  return { curve, stepMs, idle, growthMiB: growth(curve, every) };
+  return { curve, samples, stepMs, idle, growthMiB: growth(curve, every) };
 }
 
 /**
