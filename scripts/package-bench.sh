@@ -70,8 +70,8 @@ first_paint() {  # function
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  for _ in $(seq 50); do [[ -s "$profile/leader" ]] && break; sleep 0.1; done
-  kill -- "-$(cat "$profile/leader" 2>/dev/null || echo "$pid")" 2>/dev/null
+  # The leader wrote its id before anything could reach the log.
+  kill -- "-$(cat "$profile/leader")" 2>/dev/null
   wait "$pid" 2>/dev/null
   [[ -n "$painted" ]] && echo $((painted - started))
 }

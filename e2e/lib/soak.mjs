@@ -24,9 +24,10 @@ export const lastCameraLine = (output) => cameraLines(output).at(-1) ?? null;
 /**
  * Runs `visits` visits and returns the memory curve ({ visits, host, web,
  * network, other, total } in MiB, first taken before the first visit), every
- * visit's reading, the visits' step times and what the idle kiosk showed. `idleStopMs` shortens
- * the page's five-minute idle timers to that many ms once the visits are
- * done (a test cannot wait five minutes); 0 waits the real time.
+ * visit's reading, the visits' step times and what the idle kiosk showed.
+ * `idleStopMs` shortens the page's five-minute idle timers to that many ms
+ * once the visits are done (a test cannot wait five minutes); 0 waits the
+ * real time.
  */
 export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} }) {
   const backend = createBackend({ env: { AI_DELAY_MS: '0' } });

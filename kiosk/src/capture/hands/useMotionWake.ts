@@ -10,7 +10,7 @@ import { createMotionFrameReader, startMotionWatcher } from './motionWake';
  * somebody moves). With wake off or the kiosk inactive the camera is given back.
  * Nothing starts before `ready`.
  */
-export function useMotionWake(onWake: () => void, ready = true): void {
+export function useMotionWake(onWake: () => void, ready: boolean): void {
   const enabled = useSettingsStore((s) => s.isAutoWakeEnabled);
   const active = useSoundStore((s) => s.isAppActive);
   const onWakeRef = useRef(onWake);
