@@ -13,6 +13,43 @@ function rssMiB(pid) {
   }
 }
 
+const ARENA = 64 * 1024 * 1024;
+
+/**
+ * The private memory of `pid` in MiB (pages no other process maps, so not the
+ * shared libraries), by where it lies: `arenas` in the C allocator's
+ * per-thread arenas (anonymous, 64 MiB-aligned regions), `heap` in its main
+ * heap, `files` in mapped files, `other` in any other anonymous mapping (the
+ * engine's own allocator, script heap, large buffers). All 0 when it has gone.
+ */
+function privateParts(pid) {
+  const parts = { total: 0, arenas: 0, heap: 0, files: 0, other: 0 };
+  let text;
+  try {
+    text = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+  } catch {
+    return parts;
+  }
+  let kind = 'other';
+  for (const line of text.split('\n')) {
+    const head = /^([0-9a-f]+)-([0-9a-f]+) (\S+) \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (head) {
+      const [, from, to, perms, name] = head;
+      const start = parseInt(from, 16);
+      kind =
+        name === '[heap]' ? 'heap'
+        : name ? 'files'
+        : perms === 'rw-p' && start % ARENA === 0 && parseInt(to, 16) - start <= ARENA ? 'arenas'
+        : 'other';
+      continue;
+    }
+    const own = /^Private_(?:Clean|Dirty):\s+(\d+) kB/.exec(line);
+    if (own) parts[kind] += Number(own[1]) / 1024;
+  }
+  parts.total = parts.arenas + parts.heap + parts.files + parts.other;
+  return parts;
+}
+
 /** Every process's parent, by pid, with its name. */
 function processTable() {
   const table = [];
@@ -36,17 +73,25 @@ const kindOf = (name) => (name.startsWith('WebKitWebProc') ? 'web' : name.starts
 /**
  * Resident memory in MiB of the kiosk whose host process is `hostPid`: the
  * host, its web and network processes and any other process below it
- * (sandbox helpers), and their total.
+ * (sandbox helpers), and their total; `webPrivate` is the web process's
+ * own share (its resident memory less the libraries it shares) and
+ * `webParts` where that lies.
  */
 export function kioskMemory(hostPid) {
   const table = processTable();
-  const memory = { host: rssMiB(hostPid), web: 0, network: 0, other: 0 };
+  const memory = { host: rssMiB(hostPid), web: 0, network: 0, other: 0, webPrivate: 0, webParts: null };
   const below = [hostPid];
   while (below.length) {
     const parent = below.pop();
     for (const p of table) {
       if (p.parent !== parent) continue;
-      memory[kindOf(p.name)] += rssMiB(p.pid);
+      const kind = kindOf(p.name);
+      memory[kind] += rssMiB(p.pid);
+      if (kind === 'web') {
+        const parts = privateParts(p.pid);
+        memory.webPrivate += parts.total;
+        memory.webParts = parts;
+      }
       below.push(p.pid);
     }
   }

@@ -208,18 +208,21 @@ export function growth(curve, every) {
 
 const mib = (v) => `${Math.round(v)}`;
 
+/** Where the web process's own memory lies, for the line of a sample. */
+const ownParts = (p) => (p ? `: C arenas ${mib(p.arenas)}, C heap ${mib(p.heap)}, other anonymous ${mib(p.other)}, files ${mib(p.files)}` : '');
+
 /** One sample as a line: the total and its parts. */
 export function describe(m) {
-  return `${mib(m.total)} MiB (host ${mib(m.host)}, web ${mib(m.web)}, network ${mib(m.network)}, other ${mib(m.other)})`;
+  return `${mib(m.total)} MiB (host ${mib(m.host)}, web ${mib(m.web)} (own ${mib(m.webPrivate ?? 0)}${ownParts(m.webParts)}), network ${mib(m.network)}, other ${mib(m.other)})`;
 }
 
 /** The curve as a small table, one line per sample. */
 export function curveTable(curve) {
-  return ['visits  lowest   host    web  network  other  highest (MiB)']
+  return ['visits  lowest   host    web  web own  network  other  highest (MiB)']
     .concat(
       curve.map((s) =>
-        [s.visits, s.total, s.host, s.web, s.network, s.other, s.highest]
-          .map((v, i) => mib(v).padStart([6, 8, 7, 7, 9, 7, 9][i]))
+        [s.visits, s.total, s.host, s.web, s.webPrivate ?? 0, s.network, s.other, s.highest]
+          .map((v, i) => mib(v).padStart([6, 8, 7, 7, 9, 9, 7, 9][i]))
           .join(''),
       ),
     )

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <utility>
 
 #include "archive/archive.hpp"
 #include "secrets/secret_box.hpp"
@@ -40,9 +41,14 @@ shell::AppContext build_context() {
     if (const std::string endpoint = VESTORA_UPDATE_ENDPOINT; !endpoint.empty())
         ctx.config.updater.endpoints = {endpoint};
     ctx.config.updater.public_key = VESTORA_UPDATE_PUBKEY;
-    if (const char* limit = std::getenv(std::string(kUnresponsiveLimitVariable).c_str()); limit != nullptr) {
-        if (Status s = set_unresponsive_limit(ctx.config, limit); !s.ok())
-            std::fprintf(stderr, "[Shell] %s\n", s.error().c_str());
+    const std::pair<std::string_view, Status (*)(AppConfig&, std::string_view)> settings[] = {
+        {kUnresponsiveLimitVariable, set_unresponsive_limit},
+        {kPageMemoryLimitVariable, set_page_memory_limit},
+    };
+    for (const auto& [variable, set] : settings) {
+        if (const char* text = std::getenv(std::string(variable).c_str()); text != nullptr) {
+            if (Status s = set(ctx.config, text); !s.ok()) std::fprintf(stderr, "[Shell] %s\n", s.error().c_str());
+        }
     }
     return ctx;
 }

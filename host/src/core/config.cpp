@@ -1,6 +1,7 @@
 #include "core/config.hpp"
 
 #include <charconv>
+#include <optional>
 
 namespace vestora {
 
@@ -27,17 +28,45 @@ std::string origin_of(std::string_view url) {
     return std::string(url.substr(0, host_end));
 }
 
+namespace {
+
+// A setting's text as a whole number from `lowest` to `highest`; nothing on
+// anything else (empty, signs, spaces, units, fractions, out of range).
+std::optional<long> whole_number(std::string_view text, long lowest, long highest) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < lowest ||
+        value > highest)
+        return std::nullopt;
+    return value;
+}
+
+Status not_whole(std::string_view variable, std::string_view text, std::string_view what, long lowest,
+                 long highest, std::string_view keeping) {
+    return Status::failure(std::string(variable) + "=\"" + std::string(text) + "\" is not a whole number of " +
+                           std::string(what) + " from " + std::to_string(lowest) + " to " +
+                           std::to_string(highest) + "; keeping " + std::string(keeping));
+}
+
+}  // namespace
+
 Status set_unresponsive_limit(AppConfig& config, std::string_view text) {
     constexpr long kLongest = 3600;
-    long seconds = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || seconds < 1 ||
-        seconds > kLongest)
-        return Status::failure(std::string(kUnresponsiveLimitVariable) + "=\"" + std::string(text) +
-                               "\" is not a whole number of seconds from 1 to " + std::to_string(kLongest) +
-                               "; keeping " + std::to_string(config.page_watch.unresponsive_limit.count()) +
-                               " s");
-    config.page_watch.unresponsive_limit = std::chrono::seconds(seconds);
+    const auto seconds = whole_number(text, 1, kLongest);
+    if (!seconds)
+        return not_whole(kUnresponsiveLimitVariable, text, "seconds", 1, kLongest,
+                         std::to_string(config.page_watch.unresponsive_limit.count()) + " s");
+    config.page_watch.unresponsive_limit = std::chrono::seconds(*seconds);
+    return {};
+}
+
+Status set_page_memory_limit(AppConfig& config, std::string_view text) {
+    constexpr long kLeast = 1024, kMost = 65536;
+    const auto mib = whole_number(text, kLeast, kMost);
+    if (!mib)
+        return not_whole(kPageMemoryLimitVariable, text, "MiB", kLeast, kMost,
+                         std::to_string(config.page_memory.limit_mib) + " MiB");
+    config.page_memory.limit_mib = static_cast<unsigned>(*mib);
     return {};
 }
 

@@ -58,6 +58,21 @@ struct PageWatchConfig {
     std::chrono::seconds probe_interval{5};
 };
 
+// How hard the engine's page process works to stay within its memory limit.
+// The engine measures the process's own (private) memory every 30 s: above
+// the conservative share of the limit it drops cached resources nothing
+// shows and hands freed heap back to the system; above the strict share it
+// also collects the script heap and drops decoded images and caches still in
+// use. The engine's own limit is the machine's memory up to 3 GB, so on a
+// kiosk machine it would start only at 1 GB and hardly ever be strict, while
+// the page's own memory keeps rising visit after visit. VESTORA_PAGE_MEMORY_LIMIT
+// overrides `limit_mib`.
+struct PageMemoryConfig {
+    unsigned limit_mib = 2048;
+    double conservative_share = 0.35;
+    double strict_share = 0.5;
+};
+
 struct AppConfig {
     std::string product_name = "Vestora AI Kiosk";
     std::string version = "2.6.3";
@@ -71,6 +86,7 @@ struct AppConfig {
     // Scheme of the page-to-host bridge for bodies too large for script messages.
     std::string ipc_scheme = "ipc";
     PageWatchConfig page_watch;
+    PageMemoryConfig page_memory;
 };
 
 // The variable the engine reads for extra switches; set before anything else.
@@ -83,6 +99,13 @@ inline constexpr std::string_view kUnresponsiveLimitVariable = "VESTORA_UNRESPON
 // Takes the unresponsive limit from `text`, whole seconds from 1 to 3600. On
 // anything else `config` keeps its limit and the failure says why.
 Status set_unresponsive_limit(AppConfig& config, std::string_view text);
+
+// The setting that overrides PageMemoryConfig::limit_mib.
+inline constexpr std::string_view kPageMemoryLimitVariable = "VESTORA_PAGE_MEMORY_LIMIT";
+
+// Takes the page process's memory limit from `text`, whole MiB from 1024 to
+// 65536. On anything else `config` keeps its limit and the failure says why.
+Status set_page_memory_limit(AppConfig& config, std::string_view text);
 
 // Origin (scheme://host[:port]) of a URL; empty when it has none.
 std::string origin_of(std::string_view url);

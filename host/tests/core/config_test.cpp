@@ -43,6 +43,22 @@ TEST(Config, TheUnresponsiveLimitTakesWholeSecondsAndKeepsItsValueOnBadInput) {
     ASSERT_TRUE(set_unresponsive_limit(c, "3600").ok());
 }
 
+TEST(Config, ThePageMemoryLimitTakesWholeMiBAndKeepsItsValueOnBadInput) {
+    AppConfig c;
+    EXPECT_EQ(c.page_memory.limit_mib, 2048u);
+    ASSERT_TRUE(set_page_memory_limit(c, "1536").ok());
+    EXPECT_EQ(c.page_memory.limit_mib, 1536u);
+    for (const char* bad : {"", "1023", "65537", "-2048", "1.5", "2G", "2048 ", "lots"}) {
+        const Status s = set_page_memory_limit(c, bad);
+        EXPECT_FALSE(s.ok()) << bad;
+        EXPECT_EQ(s.error(), std::string("VESTORA_PAGE_MEMORY_LIMIT=\"") + bad +
+                                 "\" is not a whole number of MiB from 1024 to 65536; keeping 1536 MiB");
+        EXPECT_EQ(c.page_memory.limit_mib, 1536u) << bad;
+    }
+    ASSERT_TRUE(set_page_memory_limit(c, "1024").ok());
+    ASSERT_TRUE(set_page_memory_limit(c, "65536").ok());
+}
+
 TEST(Config, OriginOfUrls) {
     const std::pair<const char*, const char*> cases[] = {
         {"https://api.example.test/graphql", "https://api.example.test"},

@@ -265,7 +265,13 @@ bool GtkShell::create() {
         "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
     g_free(data_dir);
     g_free(cache_dir);
-    web_context_ = webkit_web_context_new_with_website_data_manager(data);
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, cfg.page_memory.limit_mib);
+    webkit_memory_pressure_settings_set_conservative_threshold(memory, cfg.page_memory.conservative_share);
+    webkit_memory_pressure_settings_set_strict_threshold(memory, cfg.page_memory.strict_share);
+    web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                   "memory-pressure-settings", memory, nullptr));
+    webkit_memory_pressure_settings_free(memory);
     g_object_unref(data);
 
     webkit_web_context_register_uri_scheme(web_context_, cfg.scheme.c_str(), on_app_scheme, this, nullptr);
