@@ -12,6 +12,7 @@ target_sources(vestora_core PRIVATE
   src/shell/device_permissions.cpp
   src/shell/navigation_policy.cpp
   src/shell/render_device.cpp
+  src/shell/allocator_arenas.cpp
 )
 target_compile_definitions(vestora_core PUBLIC
   VESTORA_API_GRAPHQL_URL="${VESTORA_API_GRAPHQL_URL}"
@@ -34,6 +35,7 @@ if(VESTORA_BUILD_TESTS)
     tests/shell/device_permissions_test.cpp
     tests/shell/navigation_policy_test.cpp
     tests/shell/render_device_test.cpp
+    tests/shell/allocator_arenas_test.cpp
     tests/app/startup_test.cpp
     tests/app/instance_lock_test.cpp
   )

@@ -20,6 +20,7 @@
 
 #include "archive/serve.hpp"
 #include "bridge/frame_key.hpp"
+#include "shell/allocator_arenas.hpp"
 #include "shell/bridge_injection.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/crash_recovery.hpp"
@@ -872,12 +873,21 @@ void choose_painting() {
     std::fprintf(stderr, "[Shell] no GPU render device; the page is painted on the CPU\n");
 }
 
+// Before the engine starts its first process: they inherit the host's environment.
+void limit_allocator_arenas() {
+    const std::string variable(kTunablesVariable);
+    const char* current = std::getenv(variable.c_str());
+    if (const std::optional<std::string> tunables = tunables_with_arena_limit(current ? current : ""))
+        g_setenv(variable.c_str(), tunables->c_str(), TRUE);
+}
+
 }  // namespace
 
 std::variant<RunOutcome, std::string> run(const AppContext& context, const StartupHook& hook,
                                           const RunOptions& options) {
     if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display (is DISPLAY set?)");
     choose_painting();
+    limit_allocator_arenas();
     adopt_inherited_children();
     GtkShell shell(context, options);
     if (!shell.create()) return std::string("cannot create the kiosk window");
