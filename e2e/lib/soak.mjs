@@ -170,12 +170,13 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
       reloads,
       camera: lastCameraLine(kiosk.output()),
       pageCamera: await d.execute(`return window.__cameraStreams.map((s) => s.getTracks().filter((t) => t.readyState === 'live').length)`),
+      pageCameraOpened: await d.execute(`return window.__cameraOpened`),
       // The camera's last changes, for a report when it was not given back.
       cameraHistory: cameraLines(kiosk.output()).slice(-6),
       handStopped,
       memory: kioskMemory(hostPid),
     };
-    log(`idle: host ${idle.camera ?? 'no camera line'}; page: ${idle.pageCamera.reduce((a, b) => a + b, 0)} live camera tracks of ${idle.pageCamera.length} streams opened; hand detector ${handStopped ? 'stopped' : 'still running'}; ${describe(idle.memory)}`);
+    log(`idle: host ${idle.camera ?? 'no camera line'}; page: ${idle.pageCamera.reduce((a, b) => a + b, 0)} live camera tracks of ${idle.pageCameraOpened} streams opened; hand detector ${handStopped ? 'stopped' : 'still running'}; ${describe(idle.memory)}`);
   } catch (error) {
     if (process.env.VESTORA_E2E_VERBOSE) console.log(kiosk.output(), backend.output());
     throw error;
@@ -187,16 +188,22 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
 }
 
 /**
- * Keeps every camera stream the page opens from now on (window.__cameraStreams),
- * so that the idle kiosk can be asked whether any of their tracks is still live.
+ * Keeps the camera streams the page opens from now on (window.__cameraStreams)
+ * while any of their tracks is live, so that the idle kiosk can be asked
+ * whether one still is, and counts them (window.__cameraOpened). A stream whose
+ * tracks have all ended is let go when the next one opens: holding every
+ * stream of a day of visits would itself keep the page's memory growing.
  */
 const recordCameraStreams = `
   window.__cameraStreams = [];
+  window.__cameraOpened = 0;
   const devices = navigator.mediaDevices;
   const open = devices.getUserMedia.bind(devices);
   devices.getUserMedia = async (constraints) => {
     const stream = await open(constraints);
+    window.__cameraStreams = window.__cameraStreams.filter((s) => s.getTracks().some((t) => t.readyState === 'live'));
     window.__cameraStreams.push(stream);
+    window.__cameraOpened++;
     return stream;
   };`;
 
