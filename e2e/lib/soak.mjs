@@ -191,8 +191,8 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
  * Keeps the camera streams the page opens from now on (window.__cameraStreams)
  * while any of their tracks is live, so that the idle kiosk can be asked
  * whether one still is, and counts them (window.__cameraOpened). A stream whose
- * tracks have all ended is let go when the next one opens: holding every
- * stream of a day of visits would itself keep the page's memory growing.
+ * tracks have all ended is let go when the next one opens, so the record does
+ * not hold ended streams in the page whose memory the soak measures.
  */
 const recordCameraStreams = `
   window.__cameraStreams = [];
