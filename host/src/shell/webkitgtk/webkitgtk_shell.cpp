@@ -274,6 +274,12 @@ bool GtkShell::create() {
                                                    "memory-pressure-settings", memory, nullptr));
     webkit_memory_pressure_settings_free(memory);
     g_object_unref(data);
+    // One page of one application all day, not a browser's tabs: size the
+    // engine's caches for that. The default web-browser model keeps up to
+    // 64 MB of decoded resources nothing shows any more (each full-screen
+    // picture of a visit is 8 MB decoded) and a 1 GB disk cache; this one
+    // keeps 24 MB and 75 MB.
+    webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     webkit_web_context_register_uri_scheme(web_context_, cfg.scheme.c_str(), on_app_scheme, this, nullptr);
     webkit_web_context_register_uri_scheme(web_context_, cfg.ipc_scheme.c_str(), on_ipc_scheme, this,
