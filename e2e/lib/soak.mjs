@@ -9,6 +9,13 @@ import { runVisit, storeVisitSettings } from './shopper-visit.mjs';
 import { waitFor } from './webdriver.mjs';
 import { signInWindow } from './window-sign-in.mjs';
 
+/**
+ * The visits after which the host gives the page a fresh process on a quiet
+ * standby (its own default), and the line it logs when it does.
+ */
+export const renewalVisitsDefault = 100;
+export const renewalLine = /^\[Shell\] page process renewed on a quiet standby after (\d+) visits/m;
+
 /** What the hand detector logs when its idle time is up, and how long that time is. */
 export const handStoppedLine = '[HandDetection] HandLandmarker stopped (idle)';
 export const handIdleStopMs = 300_000;
@@ -28,10 +35,17 @@ export const lastCameraLine = (output) => cameraLines(output).at(-1) ?? null;
  * `idleStopMs` shortens the page's five-minute idle timers to that many ms
  * once the visits are done (a test cannot wait five minutes); 0 waits the
  * real time.
+ *
+ * After every `renewalVisits` visits of one page process the host gives the
+ * page a fresh one once standby has been quiet for a few seconds: on those
+ * visits the soak waits on standby for it, checks that the same host brought
+ * the interface back in a new page process, and goes on in a new driver
+ * session (the driver ends its session with the page process it drove, and a
+ * new session is a new kiosk process on the same profile).
  */
-export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} }) {
+export async function runSoak({ visits, every, idleStopMs = 0, renewalVisits = renewalVisitsDefault, log = () => {} }) {
   const backend = createBackend({ env: { AI_DELAY_MS: '0' } });
-  const kiosk = new KioskWindow({ env: { VESTORA_MOCK_CAMERA: '1' } });
+  const kiosk = new KioskWindow({ env: { VESTORA_MOCK_CAMERA: '1', VESTORA_PAGE_RENEWAL_VISITS: String(renewalVisits) } });
   const curve = [];
   const stepMs = [];
   // Every reading, one per visit, beside the curve's window lows.
@@ -59,6 +73,48 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
     };
     let [hostPid] = kiosk.kioskPids();
     if (!hostPid) throw new Error('the kiosk process is not found');
+    // Visits walked in the current page process, and the fresh ones the host gave.
+    let sinceFresh = 0;
+    const renewals = [];
+    // A new driver session, so a new kiosk process on the same profile, once
+    // the old session is gone; the old process is ended, or the new one would
+    // find the profile taken.
+    const reopen = async () => {
+      const old = kiosk.kioskPids();
+      await kiosk.close();
+      for (const pid of old) {
+        try {
+          process.kill(pid, 'SIGTERM');
+        } catch {
+          // already gone
+        }
+      }
+      await waitFor(() => kiosk.kioskPids().length === 0, { what: 'the old kiosk process to end', timeout: 20000 });
+      d = await kiosk.open();
+      await waitFor(() => d.execute(`return !!document.querySelector('[data-testid=standby]')`), { what: 'standby in the new session', timeout: 60000 });
+      await d.execute(recordCameraStreams);
+      [hostPid] = kiosk.kioskPids();
+      sinceFresh = 0;
+    };
+    // The host's fresh page process after the visit just walked: logged once
+    // standby has been quiet, by the same host, the interface shown again in a
+    // new page process with no crash on the way.
+    const followRenewal = async (visit, linesBefore) => {
+      const webBefore = KioskWindow.webProcess(hostPid);
+      const newText = () => kiosk.output().split('\n').slice(linesBefore).join('\n');
+      await waitFor(() => renewalLine.test(newText()), { what: `the host to renew the page process after visit ${visit}`, timeout: 30000 });
+      const afterRenewal = () => newText().slice(newText().search(renewalLine));
+      await waitFor(() => afterRenewal().includes('[Boot] first paint'), { what: 'the interface in the fresh page process', timeout: 60000 });
+      const text = afterRenewal();
+      const webAfter = KioskWindow.webProcess(hostPid);
+      const line = text.match(renewalLine)[0];
+      if (Number(text.match(renewalLine)[1]) !== sinceFresh) throw new Error(`visit ${visit}: the host counted other visits than the ${sinceFresh} walked: ${line}`);
+      if (/\[Shell\] web process /.test(text)) throw new Error(`visit ${visit}: the renewal went through the crash recovery:\n${text}`);
+      if (!webAfter || webAfter === webBefore) throw new Error(`visit ${visit}: no new page process after "${line}" (before ${webBefore}, after ${webAfter})`);
+      renewals.push({ visit, line, webBefore, webAfter });
+      log(`after visit ${visit}: ${line}; the interface is back in page process ${webAfter} (was ${webBefore}); going on in a new session`);
+      await reopen();
+    };
     // The web process's memory rises and falls over a few visits as the engine
     // collects garbage and trims caches, so one reading says little: a reading
     // is taken on standby after every visit, and each point of the curve is
@@ -82,6 +138,7 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
         stepMs.push(step);
         readings.push(reading);
         samples.push({ visit, ...reading });
+        sinceFresh++;
       };
       try {
         await walk();
@@ -110,22 +167,7 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
         });
         reloads.push({ visit, shell });
         log(`visit ${visit} was cut short (${shell.join(' / ')}); the host brought the interface back; walking it again in a new session`);
-        // The old kiosk process may outlive its session: it is ended, or the
-        // new one would find the profile taken.
-        const old = kiosk.kioskPids();
-        await kiosk.close();
-        for (const pid of old) {
-          try {
-            process.kill(pid, 'SIGTERM');
-          } catch {
-            // already gone
-          }
-        }
-        await waitFor(() => kiosk.kioskPids().length === 0, { what: 'the old kiosk process to end', timeout: 20000 });
-        d = await kiosk.open();
-        await waitFor(() => d.execute(`return !!document.querySelector('[data-testid=standby]')`), { what: 'standby in the new session', timeout: 60000 });
-        await d.execute(recordCameraStreams);
-        [hostPid] = kiosk.kioskPids();
+        await reopen();
         try {
           await walk();
         } catch (again) {
@@ -133,6 +175,7 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
           throw again;
         }
       }
+      if (renewalVisits && sinceFresh === renewalVisits) await followRenewal(visit, linesBefore);
       if (visit % every === 0 || visit === visits) {
         const lowest = readings.reduce((a, b) => (b.total < a.total ? b : a));
         curve.push({ visits: visit, ...lowest, highest: Math.max(...readings.map((m) => m.total)) });
@@ -168,6 +211,7 @@ export async function runSoak({ visits, every, idleStopMs = 0, log = () => {} })
     await checkPage('the idle time');
     idle = {
       reloads,
+      renewals,
       camera: lastCameraLine(kiosk.output()),
       pageCamera: await d.execute(`return window.__cameraStreams.map((s) => s.getTracks().filter((t) => t.readyState === 'live').length)`),
       pageCameraOpened: await d.execute(`return window.__cameraOpened`),

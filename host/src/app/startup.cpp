@@ -44,6 +44,7 @@ shell::AppContext build_context() {
     const std::pair<std::string_view, Status (*)(AppConfig&, std::string_view)> settings[] = {
         {kUnresponsiveLimitVariable, set_unresponsive_limit},
         {kPageMemoryLimitVariable, set_page_memory_limit},
+        {kPageRenewalVisitsVariable, set_page_renewal_visits},
     };
     for (const auto& [variable, set] : settings) {
         if (const char* text = std::getenv(std::string(variable).c_str()); text != nullptr) {

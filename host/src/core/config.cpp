@@ -70,6 +70,16 @@ Status set_page_memory_limit(AppConfig& config, std::string_view text) {
     return {};
 }
 
+Status set_page_renewal_visits(AppConfig& config, std::string_view text) {
+    constexpr long kMost = 100000;
+    const auto visits = whole_number(text, 0, kMost);
+    if (!visits)
+        return not_whole(kPageRenewalVisitsVariable, text, "visits", 0, kMost,
+                         std::to_string(config.page_memory.renewal_visits) + " visits");
+    config.page_memory.renewal_visits = static_cast<unsigned>(*visits);
+    return {};
+}
+
 AppConfig make_app_config(std::string_view api_url, std::string_view code_host_origin) {
     AppConfig c;
     const std::string ipc = c.ipc_scheme + ":";

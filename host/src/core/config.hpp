@@ -71,6 +71,10 @@ struct PageMemoryConfig {
     unsigned limit_mib = 2048;
     double conservative_share = 0.35;
     double strict_share = 0.5;
+    // What the engine keeps of each visit it never gives back: after this many
+    // visits the page gets a fresh process on a quiet standby (0: never).
+    // VESTORA_PAGE_RENEWAL_VISITS overrides it.
+    unsigned renewal_visits = 100;
 };
 
 struct AppConfig {
@@ -106,6 +110,14 @@ inline constexpr std::string_view kPageMemoryLimitVariable = "VESTORA_PAGE_MEMOR
 // Takes the page process's memory limit from `text`, whole MiB from 1024 to
 // 65536. On anything else `config` keeps its limit and the failure says why.
 Status set_page_memory_limit(AppConfig& config, std::string_view text);
+
+// The setting that overrides PageMemoryConfig::renewal_visits.
+inline constexpr std::string_view kPageRenewalVisitsVariable = "VESTORA_PAGE_RENEWAL_VISITS";
+
+// Takes the visits after which the page gets a fresh process from `text`, a
+// whole number from 0 (never) to 100000. On anything else `config` keeps its
+// number and the failure says why.
+Status set_page_renewal_visits(AppConfig& config, std::string_view text);
 
 // Origin (scheme://host[:port]) of a URL; empty when it has none.
 std::string origin_of(std::string_view url);

@@ -59,6 +59,22 @@ TEST(Config, ThePageMemoryLimitTakesWholeMiBAndKeepsItsValueOnBadInput) {
     ASSERT_TRUE(set_page_memory_limit(c, "65536").ok());
 }
 
+TEST(Config, ThePageRenewalTakesWholeVisitsWithNoneForNeverAndKeepsItsValueOnBadInput) {
+    AppConfig c;
+    EXPECT_EQ(c.page_memory.renewal_visits, 100u);
+    ASSERT_TRUE(set_page_renewal_visits(c, "0").ok());
+    EXPECT_EQ(c.page_memory.renewal_visits, 0u);
+    ASSERT_TRUE(set_page_renewal_visits(c, "250").ok());
+    for (const char* bad : {"", "-1", "100001", "2.5", "50 ", "often"}) {
+        const Status s = set_page_renewal_visits(c, bad);
+        EXPECT_FALSE(s.ok()) << bad;
+        EXPECT_EQ(s.error(), std::string("VESTORA_PAGE_RENEWAL_VISITS=\"") + bad +
+                                 "\" is not a whole number of visits from 0 to 100000; keeping 250 visits");
+        EXPECT_EQ(c.page_memory.renewal_visits, 250u) << bad;
+    }
+    ASSERT_TRUE(set_page_renewal_visits(c, "100000").ok());
+}
+
 TEST(Config, OriginOfUrls) {
     const std::pair<const char*, const char*> cases[] = {
         {"https://api.example.test/graphql", "https://api.example.test"},

@@ -3,6 +3,7 @@ import { runStartAction, type StartActionDeps, type StartFrom } from './startAct
 
 function deps(overrides: Partial<StartActionDeps> & { path: string }) {
   const resetVisit = vi.fn<() => void>();
+  const visitBegan = vi.fn<() => void>();
   return {
     ensureServerAvailable: async () => true,
     authReady: async () => {},
@@ -11,6 +12,7 @@ function deps(overrides: Partial<StartActionDeps> & { path: string }) {
     currentPath: () => overrides.path,
     ...overrides,
     resetVisit,
+    visitBegan,
   } satisfies StartActionDeps;
 }
 
@@ -30,6 +32,7 @@ describe('runStartAction', () => {
     await runStartAction(from, navigate, d);
     expect(navigate.mock.calls).toEqual([[to]]);
     expect(d.resetVisit).toHaveBeenCalledTimes(reset ? 1 : 0);
+    expect(d.visitBegan).toHaveBeenCalledTimes(to === '/login' ? 0 : 1);
   });
 
   it('stays put when the back end cannot be reached', async () => {

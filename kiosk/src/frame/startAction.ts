@@ -7,6 +7,7 @@
 
 import { networkStatusStore } from '../backend/networkStatus';
 import { useFittingSession } from '../fitting/session/fittingSession';
+import { noteVisitBegan } from './standby/pageRenewal';
 import { authReady, useAuthStore } from './stores/authStore';
 import { useSettingsStore } from './stores/settingsStore';
 
@@ -22,6 +23,8 @@ export interface StartActionDeps {
   isLoggedIn(): boolean;
   isSkipStartEnabled(): boolean;
   resetVisit(): void;
+  /** A visit begins: the start leads past the login screen. */
+  visitBegan(): void;
   currentPath(): string;
 }
 
@@ -31,6 +34,7 @@ const kioskDeps: StartActionDeps = {
   isLoggedIn: () => useAuthStore.getState().isLoggedIn,
   isSkipStartEnabled: () => useSettingsStore.getState().isSkipStartEnabled,
   resetVisit: () => useFittingSession.getState().resetAll(),
+  visitBegan: noteVisitBegan,
   currentPath: () => window.location.pathname,
 };
 
@@ -49,7 +53,10 @@ export async function runStartAction(
   if (!stillWanted()) return; // a newer run took over, or the kiosk already left
   if (!deps.isLoggedIn()) {
     navigate('/login');
-  } else if (from === 'home') {
+    return;
+  }
+  deps.visitBegan();
+  if (from === 'home') {
     navigate('/camera?target=user');
   } else if (deps.isSkipStartEnabled()) {
     deps.resetVisit();

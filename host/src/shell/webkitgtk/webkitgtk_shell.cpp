@@ -24,6 +24,7 @@
 #include "shell/bridge_injection.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/crash_recovery.hpp"
+#include "shell/page_renewal.hpp"
 #include "shell/device_permissions.hpp"
 #include "shell/hang_watch.hpp"
 #include "shell/navigation_policy.hpp"
@@ -191,6 +192,7 @@ private:
     static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                           gpointer self);
     static gboolean on_crash_retry(gpointer self);
+    static gboolean on_renewal_due(gpointer self);
     static void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer self);
     static gboolean on_hang_watch_tick(gpointer self);
     static void on_probe_answer(GObject* view, GAsyncResult* result, gpointer ticket);
@@ -231,6 +233,8 @@ private:
     guint camera_check_source_ = 0;  // looks again while the camera is held
     HangWatch hang_watch_;
     guint hang_watch_source_ = 0;
+    PageRenewal page_renewal_;
+    guint renewal_source_ = 0;  // the renewal asked for, run once the bridge call has returned
     // Expires with the shell: a probe's late answer then finds nobody to tell.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -241,7 +245,8 @@ GtkShell::GtkShell(const AppContext& context, const RunOptions& options)
       server_(*context.archive, context.config.csp, context.config.origin),
       hang_watch_([] { return HangWatch::Clock::now(); },
                   {.unresponsive_limit = context.config.page_watch.unresponsive_limit,
-                   .probe_interval = context.config.page_watch.probe_interval}) {
+                   .probe_interval = context.config.page_watch.probe_interval}),
+      page_renewal_(context.config.page_memory.renewal_visits) {
     bridge_ = std::make_unique<bridge::Bridge>(context.config, bridge::PermissionCheck(context.capabilities),
                                                *this);
 }
@@ -250,6 +255,7 @@ GtkShell::~GtkShell() {
     cancel_crash_retry();
     if (camera_check_source_ != 0) g_source_remove(camera_check_source_);
     if (hang_watch_source_ != 0) g_source_remove(hang_watch_source_);
+    if (renewal_source_ != 0) g_source_remove(renewal_source_);
     if (window_) gtk_widget_destroy(GTK_WIDGET(window_->gtk()));
     if (web_context_) g_object_unref(web_context_);
     if (loop_) g_main_loop_unref(loop_);
@@ -658,6 +664,14 @@ void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTe
     // A kiosk must not sit on a dead page, nor reload a page that keeps
     // crashing at full speed: the recovery policy decides which.
     auto* self = static_cast<GtkShell*>(p);
+    const bool renewed = self->page_renewal_.renewing() && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
+    self->page_renewal_.on_new_process();
+    if (renewed) {
+        // Asked for on a quiet standby: not a crash, and the page starts afresh.
+        self->hang_watch_.process_ended();
+        webkit_web_view_load_uri(view, self->start_uri().c_str());
+        return;
+    }
     const std::string why = self->hang_watch_.process_ended()
                                 ? std::string(HangWatch::kEndedReason)
                             : reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
@@ -829,8 +843,20 @@ bridge::Reply GtkShell::event_operation(std::string_view op, std::string_view ar
         listened_events_.erase(name);
     } else {  // emit, emit_to: the kiosk has one window, so both reach it
         deliver_event(name, args.value("payload", json()).dump(-1, ' ', false, json::error_handler_t::replace));
+        if (const std::optional<std::string> line = page_renewal_.on_event(name); line && renewal_source_ == 0) {
+            std::fprintf(stderr, "%s\n", line->c_str());
+            renewal_source_ = g_idle_add(on_renewal_due, this);
+        }
     }
     return bridge::Reply::value("null");
+}
+
+gboolean GtkShell::on_renewal_due(gpointer p) {
+    auto* self = static_cast<GtkShell*>(p);
+    self->renewal_source_ = 0;
+    // Its "web-process-terminated" loads the interface in a fresh process.
+    if (self->view_) webkit_web_view_terminate_web_process(self->view_);
+    return G_SOURCE_REMOVE;
 }
 
 void GtkShell::deliver_event(const std::string& event, std::string_view payload_json) {

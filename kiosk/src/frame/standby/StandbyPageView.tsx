@@ -8,6 +8,7 @@ import { prewarmHandWorker } from '../prewarm';
 import { useMusic } from '../sound/useMusic';
 import { useRepeatingVoice } from '../sound/useRepeatingVoice';
 import { runStartAction } from '../startAction';
+import { standbyShown } from './pageRenewal';
 import styles from './StandbyPageView.module.css';
 
 const AD_VIDEO = '/video/ads-video-2.webm';
@@ -55,6 +56,7 @@ export function StandbyPageView() {
     const video = videoRef.current;
     return video && videoSrc ? holdMedia(video, videoSrc) : undefined;
   }, [videoSrc]);
+  useEffect(standbyShown, []);
   const start = useCallback(() => void runStartAction('standby', navigate), [navigate]);
 
   useMusic('/sound/Bgm_2.mp3', painted);
