@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { closeSettingsPanel, openSettingsPanel } from '../settingsPanel';
 import { noteVisitBegan, STANDBY_QUIET_EVENT, STANDBY_QUIET_MS, standbyShown, VISIT_ENDED_EVENT } from './pageRenewal';
 
 describe('what standby tells the shell for the page renewal', () => {
@@ -53,6 +54,22 @@ describe('what standby tells the shell for the page renewal', () => {
     standbyShown();
     vi.advanceTimersByTime(STANDBY_QUIET_MS);
     expect(sent()).toEqual([VISIT_ENDED_EVENT, VISIT_ENDED_EVENT, STANDBY_QUIET_EVENT]);
+  });
+
+  it('waits while a dialog or the settings panel is open over standby', () => {
+    noteVisitBegan();
+    standbyShown();
+    const dialog = document.createElement('div');
+    dialog.setAttribute('aria-modal', 'true');
+    document.body.append(dialog);
+    vi.advanceTimersByTime(3 * STANDBY_QUIET_MS);
+    dialog.remove();
+    openSettingsPanel();
+    vi.advanceTimersByTime(3 * STANDBY_QUIET_MS);
+    expect(sent()).toEqual([VISIT_ENDED_EVENT]);
+    closeSettingsPanel();
+    vi.advanceTimersByTime(STANDBY_QUIET_MS);
+    expect(sent()).toEqual([VISIT_ENDED_EVENT, STANDBY_QUIET_EVENT]);
   });
 
   it('sends nothing outside the desktop shell', () => {

@@ -5,6 +5,7 @@
 // Outside the shell nothing is sent.
 
 import { hostBridge } from '../../backend/host';
+import { useSettingsPanel } from '../settingsPanel';
 
 /** Sent when standby shows after a shopper's visit. */
 export const VISIT_ENDED_EVENT = 'kiosk://visit-ended';
@@ -29,10 +30,16 @@ export function noteVisitBegan(): void {
   quietOwed = false;
 }
 
+/** Something an operator or shopper may be reading or doing is open over standby (a dialog, the settings panel). */
+function somethingOpen(): boolean {
+  return useSettingsPanel.getState().isOpen || document.querySelector('[aria-modal="true"]') !== null;
+}
+
 /**
  * Standby is on screen: tells the shell a visit ended when one had begun, and
- * that standby stayed quiet once it has for `STANDBY_QUIET_MS`. Returns what
- * to run when standby goes (a later showing owes the quiet still).
+ * that standby stayed quiet once it has for `STANDBY_QUIET_MS` with nothing
+ * open over it (while something is, it waits as long again). Returns what to
+ * run when standby goes (a later showing owes the quiet still).
  */
 export function standbyShown(): () => void {
   if (visitOpen) {
@@ -41,9 +48,17 @@ export function standbyShown(): () => void {
     send(VISIT_ENDED_EVENT);
   }
   if (!quietOwed) return () => {};
-  const timer = setTimeout(() => {
-    quietOwed = false;
-    send(STANDBY_QUIET_EVENT);
-  }, STANDBY_QUIET_MS);
+  let timer: ReturnType<typeof setTimeout>;
+  const wait = () => {
+    timer = setTimeout(() => {
+      if (somethingOpen()) {
+        wait();
+        return;
+      }
+      quietOwed = false;
+      send(STANDBY_QUIET_EVENT);
+    }, STANDBY_QUIET_MS);
+  };
+  wait();
   return () => clearTimeout(timer);
 }
