@@ -14,7 +14,7 @@ import { signInWindow } from './window-sign-in.mjs';
  * standby (its own default), and the line it logs when it does.
  */
 export const renewalVisitsDefault = 100;
-export const renewalLine = /^\[Shell\] page process renewed on a quiet standby after (\d+) visits/m;
+export const renewalLine = /^\[Shell\] page process renewed on a quiet standby after (\d+) visits?/m;
 
 /** What the hand detector logs when its idle time is up, and how long that time is. */
 export const handStoppedLine = '[HandDetection] HandLandmarker stopped (idle)';

@@ -11,7 +11,7 @@ std::optional<std::string> PageRenewal::on_event(std::string_view event) {
         return std::nullopt;
     renewing_ = true;
     return "[Shell] page process renewed on a quiet standby after " + std::to_string(visits_) +
-           " visits; loading the interface in a fresh one";
+           (visits_ == 1 ? " visit" : " visits") + "; loading the interface in a fresh one";
 }
 
 }  // namespace vestora::shell

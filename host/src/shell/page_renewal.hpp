@@ -4,8 +4,8 @@
 // a kiosk that runs for weeks without a restart would keep growing. After a
 // number of visits, once the interface says standby is quiet (the shopper has
 // gone and nobody has started the next visit), the shell ends that process
-// and loads the interface in a new one: about two seconds of standby being
-// drawn again. The sign-in and settings are in the profile's storage, and the
+// and loads the interface in a new one: standby is drawn again within about
+// a second (a blank frame, then standby and its loop from the start). The sign-in and settings are in the profile's storage, and the
 // visit that just ended is over, so nothing a shopper or operator can reach is
 // lost.
 //

@@ -46,6 +46,13 @@ TEST(PageRenewal, ACrashOrHangStartsTheCountAgainAndOtherEventsAreNotCounted) {
     EXPECT_EQ(visits_with_quiet_standby(renewal, 2), (std::vector<bool>{false, true}));
 }
 
+TEST(PageRenewal, OneVisitIsSaidSo) {
+    PageRenewal renewal(1);
+    renewal.on_event(PageRenewal::kVisitEnded);
+    EXPECT_EQ(renewal.on_event(PageRenewal::kStandbyQuiet),
+              "[Shell] page process renewed on a quiet standby after 1 visit; loading the interface in a fresh one");
+}
+
 TEST(PageRenewal, NoneNeverRenews) {
     PageRenewal renewal(0);
     const auto renewed = visits_with_quiet_standby(renewal, 500);
