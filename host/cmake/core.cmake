@@ -10,6 +10,7 @@ target_sources(vestora_core PRIVATE
   src/shell/crash_recovery.cpp
   src/shell/hang_watch.cpp
   src/shell/page_renewal.cpp
+  src/shell/page_events.cpp
   src/shell/device_permissions.cpp
   src/shell/navigation_policy.cpp
   src/shell/render_device.cpp
@@ -34,6 +35,7 @@ if(VESTORA_BUILD_TESTS)
     tests/shell/crash_recovery_test.cpp
     tests/shell/hang_watch_test.cpp
     tests/shell/page_renewal_test.cpp
+    tests/shell/page_events_test.cpp
     tests/shell/device_permissions_test.cpp
     tests/shell/navigation_policy_test.cpp
     tests/shell/render_device_test.cpp

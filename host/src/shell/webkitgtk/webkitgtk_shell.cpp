@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "archive/serve.hpp"
 #include "bridge/frame_key.hpp"
@@ -24,7 +23,7 @@
 #include "shell/bridge_injection.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/crash_recovery.hpp"
-#include "shell/page_renewal.hpp"
+#include "shell/page_events.hpp"
 #include "shell/device_permissions.hpp"
 #include "shell/hang_watch.hpp"
 #include "shell/navigation_policy.hpp"
@@ -220,7 +219,6 @@ private:
     std::unique_ptr<bridge::Bridge> bridge_;
     const bridge::MainFrameKey frame_key_ = bridge::MainFrameKey::generate();
     ExtensionRegistry extensions_;
-    std::set<std::string, std::less<>> listened_events_;
 
     WebKitWebContext* web_context_ = nullptr;
     WebKitWebView* view_ = nullptr;
@@ -233,7 +231,7 @@ private:
     guint camera_check_source_ = 0;  // looks again while the camera is held
     HangWatch hang_watch_;
     guint hang_watch_source_ = 0;
-    PageRenewal page_renewal_;
+    PageEvents page_events_;  // the page's listeners, and the renewal's count
     guint renewal_source_ = 0;  // the renewal asked for, run once the bridge call has returned
     // Expires with the shell: a probe's late answer then finds nobody to tell.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -246,7 +244,7 @@ GtkShell::GtkShell(const AppContext& context, const RunOptions& options)
       hang_watch_([] { return HangWatch::Clock::now(); },
                   {.unresponsive_limit = context.config.page_watch.unresponsive_limit,
                    .probe_interval = context.config.page_watch.probe_interval}),
-      page_renewal_(context.config.page_memory.renewal_visits) {
+      page_events_(context.config.page_memory.renewal_visits) {
     bridge_ = std::make_unique<bridge::Bridge>(context.config, bridge::PermissionCheck(context.capabilities),
                                                *this);
 }
@@ -664,8 +662,8 @@ void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTe
     // A kiosk must not sit on a dead page, nor reload a page that keeps
     // crashing at full speed: the recovery policy decides which.
     auto* self = static_cast<GtkShell*>(p);
-    const bool renewed = self->page_renewal_.renewing() && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
-    self->page_renewal_.on_new_process();
+    const bool renewed = self->page_events_.renewal().renewing() && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
+    self->page_events_.renewal().on_new_process();
     if (renewed) {
         // Asked for on a quiet standby: not a crash, and the page starts afresh.
         self->hang_watch_.process_ended();
@@ -830,25 +828,13 @@ bridge::Reply GtkShell::window_query(std::string_view op, std::string_view) {
 }
 
 bridge::Reply GtkShell::event_operation(std::string_view op, std::string_view args_json) {
-    json args = json::parse(args_json, nullptr, false);
-    if (args.is_discarded() || !args.is_object())
-        return bridge::Reply::error(std::string(op) + ": expected an object");
-    auto event = args.find("event");
-    if (event == args.end() || !event->is_string())
-        return bridge::Reply::error(bridge::invalid_args(op, "event", "expected a string"));
-    const std::string name = event->get<std::string>();
-    if (op == "event:listen") {
-        listened_events_.insert(name);
-    } else if (op == "event:unlisten") {
-        listened_events_.erase(name);
-    } else {  // emit, emit_to: the kiosk has one window, so both reach it
-        deliver_event(name, args.value("payload", json()).dump(-1, ' ', false, json::error_handler_t::replace));
-        if (const std::optional<std::string> line = page_renewal_.on_event(name); line && renewal_source_ == 0) {
-            std::fprintf(stderr, "%s\n", line->c_str());
-            renewal_source_ = g_idle_add(on_renewal_due, this);
-        }
+    PageEvents::Outcome out = page_events_.run(op, args_json);
+    if (out.delivery) deliver_event(out.delivery->first, out.delivery->second);
+    if (out.renewal && renewal_source_ == 0) {
+        std::fprintf(stderr, "%s\n", out.renewal->c_str());
+        renewal_source_ = g_idle_add(on_renewal_due, this);
     }
-    return bridge::Reply::value("null");
+    return out.reply;
 }
 
 gboolean GtkShell::on_renewal_due(gpointer p) {
@@ -860,7 +846,7 @@ gboolean GtkShell::on_renewal_due(gpointer p) {
 }
 
 void GtkShell::deliver_event(const std::string& event, std::string_view payload_json) {
-    if (!view_ || !listened_events_.contains(event)) return;
+    if (!view_ || !page_events_.listened(event)) return;
     const std::string script = "window.__VESTORA_HOST__ && window.__VESTORA_HOST__.deliver(" +
                                json_string(event) + ", " + std::string(payload_json) + ");";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
