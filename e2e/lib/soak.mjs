@@ -165,8 +165,10 @@ export async function runSoak({ visits, every, idleStopMs = 0, renewalVisits = r
           what: `the interface to come back after "${shell.join(' / ')}"`,
           timeout: 60000,
         });
-        reloads.push({ visit, shell });
-        log(`visit ${visit} was cut short (${shell.join(' / ')}); the host brought the interface back; walking it again in a new session`);
+        // The step it was in leads the driver's message ("fitting: …").
+        const step = error.message.split(':')[0];
+        reloads.push({ visit, step, shell });
+        log(`visit ${visit} was cut short in its ${step} step (${shell.join(' / ')}); the host brought the interface back; walking it again in a new session`);
         await reopen();
         try {
           await walk();
