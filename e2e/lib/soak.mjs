@@ -165,8 +165,9 @@ export async function runSoak({ visits, every, idleStopMs = 0, renewalVisits = r
           what: `the interface to come back after "${shell.join(' / ')}"`,
           timeout: 60000,
         });
-        // The step it was in leads the driver's message ("fitting: …").
-        const step = error.message.split(':')[0];
+        // The step it was in leads the driver's message ("fitting: …"); an end
+        // after the visit came back hits the reading on standby.
+        const step = /^(\w+): /.exec(error.message)?.[1] ?? 'standby';
         reloads.push({ visit, step, shell });
         log(`visit ${visit} was cut short in its ${step} step (${shell.join(' / ')}); the host brought the interface back; walking it again in a new session`);
         await reopen();
