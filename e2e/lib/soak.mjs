@@ -107,8 +107,8 @@ export async function runSoak({ visits, every, idleStopMs = 0, renewalVisits = r
       await waitFor(() => afterRenewal().includes('[Boot] first paint'), { what: 'the interface in the fresh page process', timeout: 60000 });
       const text = afterRenewal();
       const webAfter = KioskWindow.webProcess(hostPid);
-      const line = text.match(renewalLine)[0];
-      if (Number(text.match(renewalLine)[1]) !== sinceFresh) throw new Error(`visit ${visit}: the host counted other visits than the ${sinceFresh} walked: ${line}`);
+      const [line, counted] = text.match(renewalLine);
+      if (Number(counted) !== sinceFresh) throw new Error(`visit ${visit}: the host counted other visits than the ${sinceFresh} walked: ${line}`);
       if (/\[Shell\] web process /.test(text)) throw new Error(`visit ${visit}: the renewal went through the crash recovery:\n${text}`);
       if (!webAfter || webAfter === webBefore) throw new Error(`visit ${visit}: no new page process after "${line}" (before ${webBefore}, after ${webAfter})`);
       renewals.push({ visit, line, webBefore, webAfter });

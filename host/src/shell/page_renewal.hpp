@@ -5,9 +5,9 @@
 // number of visits, once the interface says standby is quiet (the shopper has
 // gone and nobody has started the next visit), the shell ends that process
 // and loads the interface in a new one: standby is drawn again within about
-// a second (a blank frame, then standby and its loop from the start). The sign-in and settings are in the profile's storage, and the
-// visit that just ended is over, so nothing a shopper or operator can reach is
-// lost.
+// a second (a blank frame, then standby and its loop from the start). The
+// sign-in and settings are in the profile's storage, and the visit that just
+// ended is over, so nothing a shopper or operator can reach is lost.
 //
 // The interface tells the shell through two events it emits on the bridge:
 // one when standby shows after a visit, one when standby has been quiet for a

@@ -23,10 +23,10 @@
 #include "shell/bridge_injection.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/crash_recovery.hpp"
-#include "shell/page_events.hpp"
 #include "shell/device_permissions.hpp"
 #include "shell/hang_watch.hpp"
 #include "shell/navigation_policy.hpp"
+#include "shell/page_events.hpp"
 #include "shell/render_device.hpp"
 
 namespace vestora::shell::webkitgtk {
@@ -830,7 +830,7 @@ bridge::Reply GtkShell::window_query(std::string_view op, std::string_view) {
 bridge::Reply GtkShell::event_operation(std::string_view op, std::string_view args_json) {
     PageEvents::Outcome out = page_events_.run(op, args_json);
     if (out.delivery) deliver_event(out.delivery->first, out.delivery->second);
-    if (out.renewal && renewal_source_ == 0) {
+    if (out.renewal) {  // asked for once until the next process starts
         std::fprintf(stderr, "%s\n", out.renewal->c_str());
         renewal_source_ = g_idle_add(on_renewal_due, this);
     }
