@@ -210,8 +210,6 @@ echo "== the installed kiosk under Xvfb"
 display=":$((200 + RANDOM % 200))"
 profile="$(mktemp -d /tmp/vestora-package-kiosk-XXXXXX)"
 chown vestora-kiosk:vestora-kiosk "$profile"
-Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
 as_kiosk() {
   runuser -u vestora-kiosk -- env -i PATH=/usr/bin:/bin DISPLAY="$display" HOME="$profile" \
     XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" XDG_CONFIG_HOME="$profile/config" "$@"
@@ -222,6 +220,14 @@ kiosk_standby() {
     >"$work/kiosk.log" 2>&1 &
   kiosk_pid=$!
   pids+=("$kiosk_pid")
+  # The display comes up after the session has started, as it can on power-on.
+  for _ in $(seq 100); do
+    grep -q "the display $display does not answer yet" "$work/kiosk.log" && break
+    sleep 0.1
+  done
+  grep -q "the display $display does not answer yet" "$work/kiosk.log" || { cat "$work/kiosk.log"; return 1; }
+  Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
   # Standby is up once the page has painted and the screen shows more than
   # one colour.
   for _ in $(seq 480); do
@@ -238,7 +244,7 @@ kiosk_standby() {
   tail -n 20 "$work/kiosk.log"
   return 1
 }
-check "the session command brings the installed kiosk to standby" kiosk_standby
+check "the session command waits for the display, then brings the installed kiosk to standby" kiosk_standby
 second_kiosk() {
   local out status
   out="$(as_kiosk /usr/bin/vestora-kiosk 2>&1)"
